@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the tools need, when they are missing.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    libsdl2-dev libsdl2-mixer-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libfreetype-dev libpng-dev fonts-dejavu-core
+    xvfb xauth xdotool imagemagick
+    clang
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_command=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_command=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_command[@]}" apt-get update -qq
+"${sudo_command[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

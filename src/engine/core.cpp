@@ -1,0 +1,72 @@
+#include "engine/core.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/check.h"
+#include "engine/logging.h"
+
+uint32_t getSdlFlag( CoreModule module )
+{
+    switch ( module ) {
+    case CoreModule::AUDIO:
+        return SDL_INIT_AUDIO;
+    case CoreModule::VIDEO:
+        return SDL_INIT_VIDEO;
+    case CoreModule::GAME_CONTROLLER:
+        return SDL_INIT_GAMECONTROLLER;
+    }
+
+    ENGINE_CHECK( false && "unknown core module" );
+    return 0;
+}
+
+namespace
+{
+    uint32_t getSdlFlags( const std::set<CoreModule>& modules )
+    {
+        uint32_t flags = 0;
+        for ( const CoreModule module : modules ) {
+            flags |= getSdlFlag( module );
+        }
+        return flags;
+    }
+}
+
+bool initCoreInternally( const std::set<CoreModule>& modules )
+{
+    if ( SDL_Init( getSdlFlags( modules ) ) < 0 ) {
+        logError( "`anonymous-namespace'::initCoreInternally", SDL_GetError() );
+        return false;
+    }
+
+    return true;
+}
+
+bool isModuleInitialized( CoreModule module )
+{
+    const uint32_t flag = getSdlFlag( module );
+    return flag != 0 && SDL_WasInit( flag ) == flag;
+}
+
+void deinitCoreInternally()
+{
+    SDL_Quit();
+}
+
+CoreInitializer::CoreInitializer( std::set<CoreModule> modules )
+    : _modules( std::move( modules ) )
+{
+    if ( !initCoreInternally( _modules ) ) {
+        // The destructor does not run for a guard that failed to construct.
+        deinitCoreInternally();
+        throw std::logic_error( "Core module initialization failed." );
+    }
+}
+
+CoreInitializer::~CoreInitializer()
+{
+    deinitCoreInternally();
+}

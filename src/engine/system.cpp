@@ -1,0 +1,155 @@
+#include "engine/system.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include <SDL.h>
+
+#include "engine/check.h"
+
+namespace
+{
+    using DirectoryCache = std::map<std::string, std::string>;
+
+    std::string getCachedDirectory( DirectoryCache& cache, const std::string& appName )
+    {
+        const auto found = cache.find( appName );
+        if ( found != cache.end() ) {
+            return found->second;
+        }
+
+        return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
+    }
+
+    bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
+    {
+        if ( text.size() < suffix.size() ) {
+            return false;
+        }
+
+        const size_t start = text.size() - suffix.size();
+        for ( size_t i = 0; i < suffix.size(); ++i ) {
+            char left = text[start + i];
+            char right = suffix[i];
+            if ( left >= 'A' && left <= 'Z' ) {
+                left = static_cast<char>( left - 'A' + 'a' );
+            }
+            if ( right >= 'A' && right <= 'Z' ) {
+                right = static_cast<char>( right - 'A' + 'a' );
+            }
+            if ( left != right ) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    struct SdlStringDeleter
+    {
+        void operator()( char* text ) const { SDL_free( text ); }
+    };
+}
+
+std::string getConfigDirectory( const std::string& appName )
+{
+    thread_local DirectoryCache cache;
+    return getCachedDirectory( cache, appName );
+}
+
+std::string getDataDirectory( const std::string& appName )
+{
+    thread_local DirectoryCache cache;
+    return getCachedDirectory( cache, appName );
+}
+
+std::string getUserDirectory( const std::string& appName )
+{
+    if ( const char* home = std::getenv( "HOME" ); home != nullptr ) {
+        return concatPath( home, "." + appName );
+    }
+
+    if ( const char* appData = std::getenv( "APPDATA" ); appData != nullptr ) {
+        return concatPath( appData, appName );
+    }
+
+    const std::string appNameUtf8 = convertCodePage( appName, CodePageDirection::LOCAL_TO_UTF8 );
+    const std::unique_ptr<char, SdlStringDeleter> path( SDL_GetPrefPath( "", appNameUtf8.c_str() ) );
+    if ( path == nullptr ) {
+        return {};
+    }
+
+    return convertCodePage( path.get(), CodePageDirection::UTF8_TO_LOCAL );
+}
+
+std::string concatPath( const std::string& left, const std::string& right )
+{
+    return ( std::filesystem::path( left ) / std::filesystem::path( right ) ).string();
+}
+
+bool createDirectories( const std::string& path )
+{
+    std::error_code error;
+    return std::filesystem::create_directories( path, error );
+}
+
+bool isDirectory( const std::string& path )
+{
+    if ( path.empty() ) {
+        return false;
+    }
+
+    std::error_code error;
+    return std::filesystem::is_directory( path, error );
+}
+
+bool isRegularFile( const std::string& path )
+{
+    if ( path.empty() ) {
+        return false;
+    }
+
+    std::error_code error;
+    return std::filesystem::is_regular_file( path, error );
+}
+
+void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files )
+{
+    if ( directory.empty() ) {
+        return;
+    }
+
+    for ( const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator( directory ) ) {
+        std::error_code error;
+        if ( !entry.is_regular_file( error ) ) {
+            continue;
+        }
+
+        const std::string name = entry.path().filename().string();
+        if ( suffix.empty() || endsWithIgnoringCase( name, suffix ) ) {
+            files.emplace_back( entry.path().string() );
+        }
+    }
+}
+
+std::string convertCodePage( const std::string& text, CodePageDirection direction )
+{
+    // The local code page is UTF-8 on the systems this engine targets, so both directions are the identity.
+    ENGINE_CHECK( direction == CodePageDirection::LOCAL_TO_UTF8 || direction == CodePageDirection::UTF8_TO_LOCAL );
+    return text;
+}
+
+tm getLocalTime( time_t time )
+{
+    tm result;
+    std::memset( &result, 0, sizeof( result ) );
+
+    if ( !ENGINE_CHECK( localtime_r( &time, &result ) != nullptr ) ) {
+        std::memset( &result, 0, sizeof( result ) );
+    }
+
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Paths and texts are narrow strings in the system's local code page.
+
+enum class CodePageDirection : int
+{
+    LOCAL_TO_UTF8 = 0,
+    UTF8_TO_LOCAL = 1
+};
+
+// Per-user directory for configuration files, cached per thread. Empty when none can be found.
+std::string getConfigDirectory( const std::string& appName );
+// Per-user directory for data files, cached per thread; the same as the configuration directory here.
+std::string getDataDirectory( const std::string& appName );
+// $HOME/.name, else $APPDATA/name, else SDL's preference path; computed afresh.
+std::string getUserDirectory( const std::string& appName );
+
+std::string concatPath( const std::string& left, const std::string& right );
+
+// True when a directory was created (false when it existed already or could not be made).
+bool createDirectories( const std::string& path );
+bool isDirectory( const std::string& path );
+bool isRegularFile( const std::string& path );
+
+// Appends the regular files of the directory whose names end with the suffix (ASCII case ignored).
+// Throws std::filesystem::filesystem_error for a directory that cannot be read.
+void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files );
+
+// Identity on a system whose local code page is UTF-8; the text itself when it cannot be converted.
+std::string convertCodePage( const std::string& text, CodePageDirection direction );
+
+// Local calendar time; a zero record when the conversion fails.
+tm getLocalTime( time_t time );
