@@ -6,6 +6,6 @@
 
 void reportFailedCheck( const char* expression, const char* file, int line, const char* function )
 {
-    logError( function, std::string( "Consistency check failed: '" ) + expression + "' at " + file + ":"
-                            + std::to_string( line ) );
+    logError( function, std::string( "Consistency check failed: '" ) + expression + "' at " + file + ":" +
+                            std::to_string( line ) );
 }

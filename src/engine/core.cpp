@@ -25,15 +25,15 @@ uint32_t getSdlFlag( CoreModule module )
 
 namespace
 {
-    uint32_t getSdlFlags( const std::set<CoreModule>& modules )
-    {
-        uint32_t flags = 0;
-        for ( const CoreModule module : modules ) {
-            flags |= getSdlFlag( module );
-        }
-        return flags;
+uint32_t getSdlFlags( const std::set<CoreModule>& modules )
+{
+    uint32_t flags = 0;
+    for ( const CoreModule module : modules ) {
+        flags |= getSdlFlag( module );
     }
+    return flags;
 }
+} // namespace
 
 bool initCoreInternally( const std::set<CoreModule>& modules )
 {
@@ -56,8 +56,7 @@ void deinitCoreInternally()
     SDL_Quit();
 }
 
-CoreInitializer::CoreInitializer( std::set<CoreModule> modules )
-    : _modules( std::move( modules ) )
+CoreInitializer::CoreInitializer( std::set<CoreModule> modules ) : _modules( std::move( modules ) )
 {
     if ( !initCoreInternally( _modules ) ) {
         // The destructor does not run for a guard that failed to construct.

@@ -14,9 +14,10 @@ Rect getBoundingRect( const Rect& first, const Rect& second )
     // 64-bit sums: a far edge can pass the 32-bit range for rectangles from outside input.
     const int64_t left = std::min( first.x, second.x );
     const int64_t top = std::min( first.y, second.y );
-    const int64_t right = std::max( static_cast<int64_t>( first.x ) + first.width, static_cast<int64_t>( second.x ) + second.width );
-    const int64_t bottom
-        = std::max( static_cast<int64_t>( first.y ) + first.height, static_cast<int64_t>( second.y ) + second.height );
+    const int64_t right =
+        std::max( static_cast<int64_t>( first.x ) + first.width, static_cast<int64_t>( second.x ) + second.width );
+    const int64_t bottom =
+        std::max( static_cast<int64_t>( first.y ) + first.height, static_cast<int64_t>( second.y ) + second.height );
 
     return { static_cast<int32_t>( left ), static_cast<int32_t>( top ), static_cast<int32_t>( right - left ),
              static_cast<int32_t>( bottom - top ) };

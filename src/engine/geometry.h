@@ -7,10 +7,7 @@ template <typename PositionType>
 struct PointBase2D
 {
     PointBase2D() = default;
-    PointBase2D( PositionType x_, PositionType y_ )
-        : x( x_ )
-        , y( y_ )
-    {}
+    PointBase2D( PositionType x_, PositionType y_ ) : x( x_ ), y( y_ ) {}
 
     bool operator==( const PointBase2D& other ) const { return x == other.x && y == other.y; }
     bool operator!=( const PointBase2D& other ) const { return !( *this == other ); }
@@ -23,10 +20,7 @@ template <typename SizeType>
 struct SizeBase2D
 {
     SizeBase2D() = default;
-    SizeBase2D( SizeType width_, SizeType height_ )
-        : width( width_ )
-        , height( height_ )
-    {}
+    SizeBase2D( SizeType width_, SizeType height_ ) : width( width_ ), height( height_ ) {}
 
     bool operator==( const SizeBase2D& other ) const { return width == other.width && height == other.height; }
     bool operator!=( const SizeBase2D& other ) const { return !( *this == other ); }
@@ -40,16 +34,10 @@ struct RectBase2D
 {
     RectBase2D() = default;
     RectBase2D( PositionType x_, PositionType y_, SizeType width_, SizeType height_ )
-        : x( x_ )
-        , y( y_ )
-        , width( width_ )
-        , height( height_ )
+        : x( x_ ), y( y_ ), width( width_ ), height( height_ )
     {}
     RectBase2D( const PointBase2D<PositionType>& point, const SizeBase2D<SizeType>& size )
-        : x( point.x )
-        , y( point.y )
-        , width( size.width )
-        , height( size.height )
+        : x( point.x ), y( point.y ), width( size.width ), height( size.height )
     {}
 
     bool operator==( const RectBase2D& other ) const

@@ -10,34 +10,34 @@
 
 namespace
 {
-    // Constructed before the entry point runs and destroyed after it returns.
-    std::ofstream logStream;
-    std::mutex logMutex;
+// Constructed before the entry point runs and destroyed after it returns.
+std::ofstream logStream;
+std::mutex logMutex;
 
-    std::atomic<int32_t> debugMask{ DEFAULT_DEBUG_MASK };
-    std::atomic<bool> textSupportMode{ false };
+std::atomic<int32_t> debugMask{ DEFAULT_DEBUG_MASK };
+std::atomic<bool> textSupportMode{ false };
 
-    // Set while this thread writes a line: a check failing inside the time stamp must not take the lock again.
-    thread_local bool isWritingLine = false;
+// Set while this thread writes a line: a check failing inside the time stamp must not take the lock again.
+thread_local bool isWritingLine = false;
 
-    void writeLine( const char* marker, const std::string& name, const std::string& message )
-    {
-        if ( isWritingLine ) {
-            return;
-        }
-
-        const std::lock_guard<std::mutex> guard( logMutex );
-        if ( !logStream.is_open() ) {
-            return;
-        }
-
-        isWritingLine = true;
-
-        logStream << getTimeStamp() << marker << name << ":  " << message << '\n';
-        logStream.flush();
-        isWritingLine = false;
+void writeLine( const char* marker, const std::string& name, const std::string& message )
+{
+    if ( isWritingLine ) {
+        return;
     }
+
+    const std::lock_guard<std::mutex> guard( logMutex );
+    if ( !logStream.is_open() ) {
+        return;
+    }
+
+    isWritingLine = true;
+
+    logStream << getTimeStamp() << marker << name << ":  " << message << '\n';
+    logStream.flush();
+    isWritingLine = false;
 }
+} // namespace
 
 void openLogFile()
 {

@@ -13,46 +13,46 @@
 
 namespace
 {
-    using DirectoryCache = std::map<std::string, std::string>;
+using DirectoryCache = std::map<std::string, std::string>;
 
-    std::string getCachedDirectory( DirectoryCache& cache, const std::string& appName )
-    {
-        const auto found = cache.find( appName );
-        if ( found != cache.end() ) {
-            return found->second;
-        }
-
-        return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
+std::string getCachedDirectory( DirectoryCache& cache, const std::string& appName )
+{
+    const auto found = cache.find( appName );
+    if ( found != cache.end() ) {
+        return found->second;
     }
 
-    bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
-    {
-        if ( text.size() < suffix.size() ) {
+    return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
+}
+
+bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
+{
+    if ( text.size() < suffix.size() ) {
+        return false;
+    }
+
+    const size_t start = text.size() - suffix.size();
+    for ( size_t i = 0; i < suffix.size(); ++i ) {
+        char left = text[start + i];
+        char right = suffix[i];
+        if ( left >= 'A' && left <= 'Z' ) {
+            left = static_cast<char>( left - 'A' + 'a' );
+        }
+        if ( right >= 'A' && right <= 'Z' ) {
+            right = static_cast<char>( right - 'A' + 'a' );
+        }
+        if ( left != right ) {
             return false;
         }
-
-        const size_t start = text.size() - suffix.size();
-        for ( size_t i = 0; i < suffix.size(); ++i ) {
-            char left = text[start + i];
-            char right = suffix[i];
-            if ( left >= 'A' && left <= 'Z' ) {
-                left = static_cast<char>( left - 'A' + 'a' );
-            }
-            if ( right >= 'A' && right <= 'Z' ) {
-                right = static_cast<char>( right - 'A' + 'a' );
-            }
-            if ( left != right ) {
-                return false;
-            }
-        }
-        return true;
     }
-
-    struct SdlStringDeleter
-    {
-        void operator()( char* text ) const { SDL_free( text ); }
-    };
+    return true;
 }
+
+struct SdlStringDeleter
+{
+    void operator()( char* text ) const { SDL_free( text ); }
+};
+} // namespace
 
 std::string getConfigDirectory( const std::string& appName )
 {

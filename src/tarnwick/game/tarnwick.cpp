@@ -13,37 +13,35 @@
 
 namespace
 {
-    const char* const APPLICATION_NAME = "tarnwick";
+const char* const APPLICATION_NAME = "tarnwick";
 
-    std::string getCaption()
-    {
-        return "tarnwick engine, version: " + getVersion();
-    }
-
-    int runApplication( int /* argc */, char ** /* argv */ )
-    {
-        createDirectories( getConfigDirectory( APPLICATION_NAME ) );
-
-        openLogFile();
-        logPlainLine( getCaption() );
-
-        const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
-
-        return 0;
-    }
+std::string getCaption()
+{
+    return "tarnwick engine, version: " + getVersion();
 }
 
-int main( int argc, char ** argv )
+int runApplication( int /* argc */, char** /* argv */ )
+{
+    createDirectories( getConfigDirectory( APPLICATION_NAME ) );
+
+    openLogFile();
+    logPlainLine( getCaption() );
+
+    const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
+
+    return 0;
+}
+} // namespace
+
+int main( int argc, char** argv )
 {
     SDL_SetMainReady();
 
     try {
         return runApplication( argc, argv );
-    }
-    catch ( const std::exception & ex ) {
+    } catch ( const std::exception& ex ) {
         logError( "SDL_main", std::string( "Exception '" ) + ex.what() + "' occurred during application runtime." );
-    }
-    catch ( ... ) {
+    } catch ( ... ) {
         logError( "SDL_main", "An unknown exception occurred during application runtime." );
     }
 
