@@ -9,7 +9,8 @@
 
 #include "engine/system.h"
 #include "support/byte_builder.h"
-#include "support/scoped_temp_directory.h"
+#include "support/file_bytes.h"
+#include "support/temp_directory.h"
 
 namespace
 {
@@ -390,7 +391,7 @@ TEST( MemoryStreamTest, StringWithDamagedLengthFailsWithoutGrowing )
 class StreamFileTest : public ::testing::Test
 {
 protected:
-    ScopedTempDirectory _directory;
+    TempDirectory _directory;
 
     std::string makeFile( const Bytes& bytes )
     {

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/logging.h"
-#include "support/scoped_temp_directory.h"
+#include "support/file_bytes.h"
+#include "support/temp_directory.h"
 
 namespace
 {
@@ -18,14 +19,14 @@ protected:
     // One home directory per process: the configuration directory is computed once and the log stays open.
     static void SetUpTestSuite()
     {
-        _home = std::make_unique<ScopedTempDirectory>();
+        _home = std::make_unique<TempDirectory>();
         setenv( "HOME", _home->path().c_str(), 1 );
         openLogFile();
     }
 
     static void TearDownTestSuite() { _home.reset(); }
 
-    static std::string logText() { return readFileText( _home->path() + "/.tarnwick/tarnwick.log" ); }
+    static std::string logText() { return readTextFile( _home->path() + "/.tarnwick/tarnwick.log" ); }
 
     TinyConfig load( const std::string& text )
     {
@@ -36,11 +37,11 @@ protected:
         return config;
     }
 
-    static std::unique_ptr<ScopedTempDirectory> _home;
-    ScopedTempDirectory _directory;
+    static std::unique_ptr<TempDirectory> _home;
+    TempDirectory _directory;
 };
 
-std::unique_ptr<ScopedTempDirectory> TinyConfigTest::_home;
+std::unique_ptr<TempDirectory> TinyConfigTest::_home;
 
 TEST_F( TinyConfigTest, LinesGiveKeysAndValues )
 {
