@@ -1,0 +1,156 @@
+#include "tarnwick/game/game_mainmenu.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/check.h"
+#include "engine/image.h"
+#include "engine/localevent.h"
+#include "engine/screen.h"
+#include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_mainmenu_ui.h"
+#include "tarnwick/gui/ui_button.h"
+
+namespace
+{
+using tarnwick::ImageId;
+
+// The menu pictures of each frame-buffer size.
+struct MenuPictures
+{
+    int32_t width;
+    int32_t height;
+    ImageId background;
+    ImageId layers;
+};
+
+const std::array<MenuPictures, 3> menuPictures{
+    { { 800, 600, ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800 },
+      { 1024, 768, ImageId::MAIN_MENU_BACKGROUND_1024, ImageId::MAIN_MENU_LAYERS_1024 },
+      { 1280, 1024, ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280 } }
+};
+
+// A button's four consecutive layers of the layered menu picture.
+struct MenuButtonLayers
+{
+    const char* caption;
+    int32_t highlighted;
+    int32_t pressed;
+    int32_t normal;
+    int32_t captionArea;
+};
+
+constexpr size_t BUTTON_COUNT = 5;
+
+// In the order in which the buttons are made, drawn, updated and tested for clicks.
+const std::array<MenuButtonLayers, BUTTON_COUNT> menuButtonLayers{ { { "New Game", 11, 12, 13, 14 },
+                                                                     { "Load Game", 3, 4, 5, 6 },
+                                                                     { "Options", 15, 16, 17, 18 },
+                                                                     { "Multiplayer", 7, 8, 9, 10 },
+                                                                     { "Quit", 19, 20, 21, 22 } } };
+
+const MenuPictures* findMenuPictures( const Display& display )
+{
+    for ( const MenuPictures& pictures : menuPictures ) {
+        if ( pictures.width == display.width() && pictures.height == display.height() ) {
+            return &pictures;
+        }
+    }
+    return nullptr;
+}
+
+Rect getLayerArea( const ImageId layersId, const int32_t index )
+{
+    const Sprite& layer = tarnwick::getSprite( layersId, index );
+    return { layer.x(), layer.y(), layer.width(), layer.height() };
+}
+
+// The released image follows the mouse: highlighted while over the button, normal otherwise. A press held on the
+// button leaves it as it is.
+void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, const Image& background,
+                      Display& display )
+{
+    const EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+
+    const Rect oldArea = button.area();
+    if ( eventEngine.mousePressLeft( oldArea ) ) {
+        return;
+    }
+
+    const int32_t wantedIndex = eventEngine.isMouseCursorPosInArea( oldArea ) ? layers.highlighted : layers.normal;
+    if ( !button.setReleasedIndex( wantedIndex ) ) {
+        return;
+    }
+
+    // Layers of equal rectangles are not redrawn here: the new image shows at the button's next drawing.
+    const Rect newArea = button.area();
+    if ( newArea == oldArea ) {
+        return;
+    }
+
+    copy( background, oldArea.x, oldArea.y, display, oldArea.x, oldArea.y, oldArea.width, oldArea.height );
+    button.draw( display );
+    display.render( getBoundingRect( oldArea, newArea ) );
+}
+} // namespace
+
+namespace Game
+{
+void MainMenu()
+{
+    Display& display = Display::instance();
+    const MenuPictures* pictures = findMenuPictures( display );
+
+    if ( ENGINE_CHECK( pictures != nullptr ) ) {
+        copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(),
+              display.height() );
+    }
+
+    // What the buttons restore under themselves.
+    const Image background( display );
+
+    const ImageId layersId = ENGINE_CHECK( pictures != nullptr ) ? pictures->layers : ImageId::NONE;
+
+    std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> buttons;
+    for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+        buttons[i] = std::make_unique<tarnwick::Button>( layersId, menuButtonLayers[i].normal,
+                                                         menuButtonLayers[i].pressed );
+    }
+
+    std::array<std::unique_ptr<tarnwick::BackgroundButtonUpdater>, BUTTON_COUNT> updaters;
+    for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+        updaters[i] = std::make_unique<tarnwick::BackgroundButtonUpdater>(
+            background, getLayerArea( layersId, menuButtonLayers[i].captionArea ), menuButtonLayers[i].caption );
+        buttons[i]->subscribe( updaters[i].get() );
+    }
+
+    for ( const auto& button : buttons ) {
+        button->draw( display );
+    }
+    display.render( { 0, 0, display.width(), display.height() } );
+
+    // FIXME: when the audio device is open, start the menu music: AudioManager::PlayMusicAsync( AudioId::MAIN_MENU,
+    // REWIND_AND_PLAY_INFINITE ), once the audio manager exists.
+
+    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+    while ( eventEngine.handleEvents() ) {
+        for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+            updateHighlight( *buttons[i], menuButtonLayers[i], background, display );
+        }
+
+        for ( const auto& button : buttons ) {
+            button->drawOnState( eventEngine.mousePressLeft( button->area() ), display );
+        }
+
+        for ( const auto& button : buttons ) {
+            if ( eventEngine.mouseClickLeft( button->area() ) ) {
+                // Every button only clicks.
+                // FIXME: when the audio device is open, AudioManager::PlaySound( AudioId::BUTTON ), once the audio
+                // manager exists.
+                break;
+            }
+        }
+    }
+}
+} // namespace Game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/geometry.h"
+#include "tarnwick/gui/ui_button.h"
+
+class Image;
+
+namespace tarnwick
+{
+// The main menu's subscriber of one button: puts the menu background back under the button before it draws
+// and paints the button's caption over it afterwards.
+class BackgroundButtonUpdater : public ActionObject
+{
+public:
+    // The background image must outlive the updater.
+    BackgroundButtonUpdater( const Image& background, const Rect& captionArea, std::string caption );
+
+    // Copies the rectangle of the background onto the same place of the frame buffer.
+    void beforeDraw( const ActionObject& sender, const Rect& roi ) override;
+    void afterDraw( const ActionObject& sender, const Rect& roi ) override;
+
+    const Rect& captionArea() const { return _captionArea; }
+    const std::string& caption() const { return _caption; }
+
+private:
+    const Image& _background;
+    Rect _captionArea;
+    std::string _caption;
+};
+} // namespace tarnwick

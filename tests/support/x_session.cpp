@@ -1,0 +1,181 @@
+#include "support/x_session.h"
+
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "support/file_bytes.h"
+
+namespace
+{
+std::string findProgram( const std::string& name )
+{
+    const char* path = std::getenv( "PATH" );
+    std::istringstream directories( path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin" );
+    std::string directory;
+    while ( std::getline( directories, directory, ':' ) ) {
+        const std::string candidate = directory + "/" + name;
+        struct stat status{};
+        if ( stat( candidate.c_str(), &status ) == 0 && S_ISREG( status.st_mode ) && ( status.st_mode & 0111 ) != 0 ) {
+            return candidate;
+        }
+    }
+    return name;
+}
+
+struct XDisplayCloser
+{
+    void operator()( ::Display* display ) const { XCloseDisplay( display ); }
+};
+
+// Reads a binary PPM (P6) of 8-bit samples.
+std::optional<Screenshot> parsePpm( const std::vector<uint8_t>& bytes )
+{
+    size_t position = 0;
+    auto readNumber = [&bytes, &position]() -> std::optional<int64_t> {
+        while ( position < bytes.size() && ( std::isspace( bytes[position] ) || bytes[position] == '#' ) ) {
+            if ( bytes[position] == '#' ) {
+                while ( position < bytes.size() && bytes[position] != '\n' ) {
+                    ++position;
+                }
+            } else {
+                ++position;
+            }
+        }
+        int64_t value = 0;
+        size_t digits = 0;
+        while ( position < bytes.size() && std::isdigit( bytes[position] ) && digits < 9 ) {
+            value = value * 10 + ( bytes[position] - '0' );
+            ++position;
+            ++digits;
+        }
+        return digits == 0 ? std::nullopt : std::optional<int64_t>( value );
+    };
+
+    if ( bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6' ) {
+        return std::nullopt;
+    }
+    position = 2;
+    const std::optional<int64_t> width = readNumber();
+    const std::optional<int64_t> height = readNumber();
+    const std::optional<int64_t> maximum = readNumber();
+    if ( !width || !height || !maximum || *width <= 0 || *height <= 0 || *maximum != 255 ) {
+        return std::nullopt;
+    }
+    // One whitespace byte separates the header from the samples.
+    ++position;
+    const size_t sampleCount = static_cast<size_t>( *width ) * static_cast<size_t>( *height ) * 3;
+    if ( position > bytes.size() || bytes.size() - position < sampleCount ) {
+        return std::nullopt;
+    }
+
+    Screenshot screenshot;
+    screenshot.width = static_cast<int32_t>( *width );
+    screenshot.height = static_cast<int32_t>( *height );
+    screenshot.pixels.resize( static_cast<size_t>( *width ) * static_cast<size_t>( *height ) );
+    const uint8_t* sample = bytes.data() + position;
+    for ( uint32_t& pixel : screenshot.pixels ) {
+        pixel = 0xFF000000u | sample[0] | ( static_cast<uint32_t>( sample[1] ) << 8 ) |
+                ( static_cast<uint32_t>( sample[2] ) << 16 );
+        sample += 3;
+    }
+    return screenshot;
+}
+} // namespace
+
+XvfbServer::~XvfbServer()
+{
+    if ( _process.pid() > 0 && !_process.hasExited() ) {
+        _process.sendSignal( SIGTERM );
+        _process.waitForExit( std::chrono::seconds( 10 ) );
+    }
+}
+
+bool XvfbServer::start( const int32_t width, const int32_t height, const std::chrono::milliseconds timeout,
+                        std::string& error )
+{
+    const std::string screen = std::to_string( width ) + "x" + std::to_string( height ) + "x24";
+    // The server writes its display number to standard output once it accepts clients.
+    if ( !_process.start( findProgram( "Xvfb" ), { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" },
+                          {}, {}, _output.path() ) ) {
+        error = "Xvfb cannot be started";
+        return false;
+    }
+
+    std::string number;
+    const bool isReady = waitUntil(
+        [this, &number]() {
+            const std::string text = _process.standardOutput();
+            const size_t end = text.find( '\n' );
+            if ( end == std::string::npos ) {
+                return _process.hasExited() || _process.waitForExit( std::chrono::milliseconds( 0 ) ).has_value();
+            }
+            number = text.substr( 0, end );
+            return true;
+        },
+        timeout );
+    if ( !isReady || number.empty() ) {
+        error = "Xvfb did not report a display in time: " + _process.standardError();
+        return false;
+    }
+
+    _display = ":" + number;
+    return true;
+}
+
+ToolResult runTool( const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
+                    const std::chrono::milliseconds timeout )
+{
+    const TempDirectory output;
+    ChildProcess process;
+    ToolResult result;
+    if ( !process.start( findProgram( program ), arguments, { { "DISPLAY", display } }, {}, output.path() ) ) {
+        return result;
+    }
+
+    result.status = process.waitForExit( timeout );
+    if ( !process.hasExited() ) {
+        process.sendSignal( SIGKILL );
+        process.waitForExit( std::chrono::seconds( 10 ) );
+        result.status.reset();
+    }
+    result.output = process.standardOutput();
+    result.errorOutput = process.standardError();
+    return result;
+}
+
+bool requestWindowClose( const std::string& display, const uint64_t window )
+{
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return false;
+    }
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>( window );
+    event.xclient.message_type = XInternAtom( connection.get(), "WM_PROTOCOLS", False );
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>( XInternAtom( connection.get(), "WM_DELETE_WINDOW", False ) );
+    event.xclient.data.l[1] = CurrentTime;
+
+    const Status sent = XSendEvent( connection.get(), static_cast<Window>( window ), False, NoEventMask, &event );
+    XSync( connection.get(), False );
+    return sent != 0;
+}
+
+std::optional<Screenshot> takeWindowScreenshot( const std::string& display, const uint64_t window,
+                                                const std::chrono::milliseconds timeout )
+{
+    const TempDirectory directory;
+    const std::string path = directory.file( "window.ppm" );
+    const ToolResult result = runTool( display, "import",
+                                       { "-window", std::to_string( window ), "-depth", "8", "ppm:" + path }, timeout );
+    if ( result.status != 0 ) {
+        return std::nullopt;
+    }
+    return parsePpm( readFileBytes( path ) );
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_directory.h"
+
+// A private X server for tests that need a real window: Xvfb on a free display number, chosen by the server
+// itself (-displayfd), so that several test programs can run at once and no DISPLAY needs to be set.
+class XvfbServer
+{
+public:
+    XvfbServer() = default;
+    XvfbServer( const XvfbServer& ) = delete;
+    XvfbServer& operator=( const XvfbServer& ) = delete;
+    // Ends the server if it still runs.
+    ~XvfbServer();
+
+    // Starts a server with one screen of width x height at 24 bits and waits until it accepts clients.
+    // The reason of a failure goes to `error`.
+    bool start( int32_t width, int32_t height, std::chrono::milliseconds timeout, std::string& error );
+
+    // ":N", empty until started.
+    const std::string& display() const { return _display; }
+
+private:
+    TempDirectory _output;
+    ChildProcess _process;
+    std::string _display;
+};
+
+struct ToolResult
+{
+    // Nothing when the tool did not end in time (it is then killed) or died from a signal.
+    std::optional<int> status;
+    std::string output;
+    std::string errorOutput;
+};
+
+// Runs a program found on PATH as a client of the display, with a time limit.
+ToolResult runTool( const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
+                    std::chrono::milliseconds timeout );
+
+// What a window manager sends when the user closes a window: WM_PROTOCOLS with WM_DELETE_WINDOW.
+bool requestWindowClose( const std::string& display, uint64_t window );
+
+// A screenshot in the frame buffer's pixel layout: red in bits 0-7, green 8-15, blue 16-23, alpha 255.
+struct Screenshot
+{
+    int32_t width{ 0 };
+    int32_t height{ 0 };
+    std::vector<uint32_t> pixels;
+
+    uint32_t at( int32_t x, int32_t y ) const { return pixels[static_cast<size_t>( y ) * width + x]; }
+};
+
+// The window's content as the X server holds it, taken with ImageMagick's import. Nothing when the window
+// cannot be read (not mapped yet, gone) or the tool does not answer in time.
+std::optional<Screenshot> takeWindowScreenshot( const std::string& display, uint64_t window,
+                                                std::chrono::milliseconds timeout );
