@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -7,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/localevent.h"
+#include "engine/logging.h"
 #include "engine/resolution_info.h"
 #include "engine/screen.h"
+#include "support/temp_directory.h"
 
 namespace
 {
@@ -99,11 +103,15 @@ void pushWindowEvent( SDL_WindowEventID windowEvent )
     pushEvent( event );
 }
 
-class EventEngineTest : public ::testing::Test
+// SDL with video and game controllers on the dummy video driver; the log in a temporary HOME.
+class EventEngineEnvironment : public testing::Environment
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    void SetUp() override
     {
+        setenv( "HOME", _home.path().c_str(), 1 );
+        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
+        openLogFile();
         ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER ), 0 ) << SDL_GetError();
         // The dummy video driver makes no window, but the frame buffer still takes the size.
         Display::instance().setResolution( ResolutionInfo( FRAME_WIDTH, FRAME_HEIGHT ) );
@@ -111,12 +119,25 @@ protected:
         EventEngine::instance().initTouchpad();
     }
 
-    static void TearDownTestSuite()
+    void TearDown() override
     {
         EventEngine::instance().closeController();
+        Display::instance().engine().clear();
         SDL_Quit();
     }
 
+    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
+
+private:
+    TempDirectory _home;
+};
+
+EventEngineEnvironment* environment =
+    static_cast<EventEngineEnvironment*>( testing::AddGlobalTestEnvironment( new EventEngineEnvironment ) );
+
+class EventEngineTest : public ::testing::Test
+{
+protected:
     void SetUp() override
     {
         ASSERT_EQ( Display::instance().width(), FRAME_WIDTH );
@@ -133,6 +154,8 @@ protected:
     {
         engine().setKeyCallback( {} );
         engine().setMouseMotionCallback( {} );
+        EXPECT_EQ( environment->logText().find( "Consistency check failed" ), std::string::npos )
+            << environment->logText();
     }
 
     static EventEngine& engine() { return EventEngine::instance(); }
@@ -248,6 +271,9 @@ TEST_F( EventEngineTest, WhichEventsEndAPass )
         pushKey( SDL_KEYUP, SDLK_q );
         runPass();
     }
+    EXPECT_NE( environment->logText().find(
+                   "[VERBOSE]\tEventProcessing::EventEngine::onMouseButtonEvent:  Unknown mouse button 7\n" ),
+               std::string::npos );
 }
 
 TEST_F( EventEngineTest, KeyboardKeysAndModifiers )
@@ -759,5 +785,7 @@ TEST_F( ControllerTest, InitControllerOpensAnAttachedController )
     EXPECT_FALSE( engine().isControllerOpen() );
     engine().initController();
     EXPECT_TRUE( engine().isControllerOpen() );
+    // A controller moves the pointer itself, so the cursor is drawn by the engine from now on.
+    EXPECT_TRUE( Display::instance().cursor().isSoftwareEmulation() );
 }
 } // namespace
