@@ -16,56 +16,28 @@ namespace
 // SDL event types whose processing state the engine has set; an event of such a type must have a handler.
 std::set<uint32_t> eventTypeStatus;
 
-const std::set<uint32_t> enabledEventTypes = { SDL_QUIT,
-                                               SDL_APP_LOWMEMORY,
-                                               SDL_WINDOWEVENT,
-                                               SDL_KEYDOWN,
-                                               SDL_KEYUP,
-                                               SDL_MOUSEMOTION,
-                                               SDL_MOUSEBUTTONDOWN,
-                                               SDL_MOUSEBUTTONUP,
-                                               SDL_MOUSEWHEEL,
-                                               SDL_JOYAXISMOTION,
-                                               SDL_JOYBALLMOTION,
-                                               SDL_JOYHATMOTION,
-                                               SDL_JOYBUTTONDOWN,
-                                               SDL_JOYBUTTONUP,
-                                               SDL_JOYDEVICEADDED,
-                                               SDL_JOYDEVICEREMOVED,
-                                               SDL_CONTROLLERAXISMOTION,
-                                               SDL_CONTROLLERBUTTONDOWN,
-                                               SDL_CONTROLLERBUTTONUP,
-                                               SDL_CONTROLLERDEVICEADDED,
-                                               SDL_CONTROLLERDEVICEREMOVED,
-                                               SDL_CONTROLLERDEVICEREMAPPED,
-                                               SDL_FINGERDOWN,
-                                               SDL_FINGERUP,
-                                               SDL_FINGERMOTION,
-                                               SDL_RENDER_TARGETS_RESET,
-                                               SDL_RENDER_DEVICE_RESET };
+// clang-format off
+const std::set<uint32_t> enabledEventTypes = {
+    SDL_QUIT, SDL_APP_LOWMEMORY, SDL_WINDOWEVENT,
+    SDL_KEYDOWN, SDL_KEYUP,
+    SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
+    SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED,
+    SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP,
+    SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED, SDL_CONTROLLERDEVICEREMAPPED,
+    SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+    SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET
+};
 
-const std::set<uint32_t> ignoredEventTypes = { SDL_TEXTEDITING,
-                                               SDL_TEXTINPUT,
-                                               SDL_KEYMAPCHANGED,
-                                               SDL_CLIPBOARDUPDATE,
-                                               SDL_DROPFILE,
-                                               SDL_DROPTEXT,
-                                               SDL_DROPBEGIN,
-                                               SDL_DROPCOMPLETE,
-                                               SDL_USEREVENT,
-                                               SDL_SYSWMEVENT,
-                                               SDL_DOLLARGESTURE,
-                                               SDL_DOLLARRECORD,
-                                               SDL_MULTIGESTURE,
-                                               SDL_AUDIODEVICEADDED,
-                                               SDL_AUDIODEVICEREMOVED,
-                                               SDL_SENSORUPDATE,
-                                               SDL_APP_TERMINATING,
-                                               SDL_APP_WILLENTERBACKGROUND,
-                                               SDL_APP_DIDENTERBACKGROUND,
-                                               SDL_APP_WILLENTERFOREGROUND,
-                                               SDL_APP_DIDENTERFOREGROUND,
-                                               SDL_DISPLAYEVENT };
+const std::set<uint32_t> ignoredEventTypes = {
+    SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_KEYMAPCHANGED, SDL_CLIPBOARDUPDATE,
+    SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE,
+    SDL_USEREVENT, SDL_SYSWMEVENT, SDL_DOLLARGESTURE, SDL_DOLLARRECORD, SDL_MULTIGESTURE,
+    SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED, SDL_SENSORUPDATE,
+    SDL_APP_TERMINATING, SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND,
+    SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND, SDL_DISPLAYEVENT
+};
+// clang-format on
 } // namespace
 
 namespace EventProcessing
