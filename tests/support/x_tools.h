@@ -6,32 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
-#include "support/temp_directory.h"
-
-// A private X server for tests that need a real window: Xvfb on a free display number, chosen by the server
-// itself (-displayfd), so that several test programs can run at once and no DISPLAY needs to be set.
-class XvfbServer
-{
-public:
-    XvfbServer() = default;
-    XvfbServer( const XvfbServer& ) = delete;
-    XvfbServer& operator=( const XvfbServer& ) = delete;
-    // Ends the server if it still runs.
-    ~XvfbServer();
-
-    // Starts a server with one screen of width x height at 24 bits and waits until it accepts clients.
-    // The reason of a failure goes to `error`.
-    bool start( int32_t width, int32_t height, std::chrono::milliseconds timeout, std::string& error );
-
-    // ":N", empty until started.
-    const std::string& display() const { return _display; }
-
-private:
-    TempDirectory _output;
-    ChildProcess _process;
-    std::string _display;
-};
+// Clients of an X server (see XvfbServer) for tests that drive a real window.
 
 struct ToolResult
 {

@@ -1,6 +1,7 @@
-#include "support/x_session.h"
+#include "support/x_tools.h"
 
 #include <X11/Xlib.h>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <sys/stat.h>
 
 #include "support/file_bytes.h"
+#include "support/process.h"
+#include "support/temp_directory.h"
 
 namespace
 {
@@ -85,46 +88,6 @@ std::optional<Screenshot> parsePpm( const std::vector<uint8_t>& bytes )
     return screenshot;
 }
 } // namespace
-
-XvfbServer::~XvfbServer()
-{
-    if ( _process.pid() > 0 && !_process.hasExited() ) {
-        _process.sendSignal( SIGTERM );
-        _process.waitForExit( std::chrono::seconds( 10 ) );
-    }
-}
-
-bool XvfbServer::start( const int32_t width, const int32_t height, const std::chrono::milliseconds timeout,
-                        std::string& error )
-{
-    const std::string screen = std::to_string( width ) + "x" + std::to_string( height ) + "x24";
-    // The server writes its display number to standard output once it accepts clients.
-    if ( !_process.start( findProgram( "Xvfb" ), { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" },
-                          {}, {}, _output.path() ) ) {
-        error = "Xvfb cannot be started";
-        return false;
-    }
-
-    std::string number;
-    const bool isReady = waitUntil(
-        [this, &number]() {
-            const std::string text = _process.standardOutput();
-            const size_t end = text.find( '\n' );
-            if ( end == std::string::npos ) {
-                return _process.hasExited() || _process.waitForExit( std::chrono::milliseconds( 0 ) ).has_value();
-            }
-            number = text.substr( 0, end );
-            return true;
-        },
-        timeout );
-    if ( !isReady || number.empty() ) {
-        error = "Xvfb did not report a display in time: " + _process.standardError();
-        return false;
-    }
-
-    _display = ":" + number;
-    return true;
-}
 
 ToolResult runTool( const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
                     const std::chrono::milliseconds timeout )
