@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Byte-string helpers. Only ASCII letters change case and only ASCII white space
+// (space, tab, line feed, vertical tab, form feed, carriage return) counts as blank.
+
+std::string trim( std::string text );
+
+// Every piece between separators, empty ones included: "" gives one empty piece, "a\n" gives "a" and "".
+std::vector<std::string> split( const std::string& text, char separator );
+
+std::string toLower( std::string text );
+std::string toUpper( std::string text );
+
+// The standard (zlib) CRC-32; 0 for no bytes.
+uint32_t calculateCRC32( const uint8_t* data, size_t length );

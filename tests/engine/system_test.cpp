@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/system.h"
+#include "support/temp_directory.h"
+
+namespace
+{
+// Runs the body on a new thread: the directory caches are per thread, so a fresh thread sees the current HOME.
+template <typename Function>
+auto onFreshThread( Function function )
+{
+    decltype( function() ) result;
+    std::thread thread( [&]() { result = function(); } );
+    thread.join();
+    return result;
+}
+
+struct EnvironmentGuard
+{
+    explicit EnvironmentGuard( const char* name_ ) : name( name_ )
+    {
+        if ( const char* value = std::getenv( name_ ); value != nullptr ) {
+            saved = value;
+            wasSet = true;
+        }
+    }
+    ~EnvironmentGuard()
+    {
+        if ( wasSet ) {
+            setenv( name, saved.c_str(), 1 );
+        } else {
+            unsetenv( name );
+        }
+    }
+    const char* name;
+    std::string saved;
+    bool wasSet{ false };
+};
+} // namespace
+
+TEST( SystemPaths, ConcatenationFollowsThePathRule )
+{
+    struct Case
+    {
+        const char* left;
+        const char* right;
+        const char* joined;
+    };
+    const Case cases[] = {
+        { "/a/b", "/c", "/c" },     // an absolute right part replaces the left
+        { "/a/b/", "c", "/a/b/c" }, // no second separator
+        { "/a/b", "c", "/a/b/c" },  { "", "c", "c" }, { "/home/user", ".tarnwick", "/home/user/.tarnwick" },
+    };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( std::string( testCase.left ) + " + " + testCase.right );
+        EXPECT_EQ( concatPath( testCase.left, testCase.right ), testCase.joined );
+    }
+}
+
+TEST( SystemPaths, UserDirectoryComesFromHomeThenAppDataThenSdl )
+{
+    const EnvironmentGuard home( "HOME" );
+    const EnvironmentGuard appData( "APPDATA" );
+
+    setenv( "HOME", "/home/user", 1 );
+    setenv( "APPDATA", "/appdata", 1 );
+    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ), "/home/user/.tarnwick" );
+    EXPECT_EQ( onFreshThread( []() { return getDataDirectory( "tarnwick" ); } ), "/home/user/.tarnwick" );
+
+    unsetenv( "HOME" );
+    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ), "/appdata/tarnwick" );
+
+    // SDL builds its preference path from XDG_DATA_HOME, so point that at a temporary directory.
+    const EnvironmentGuard xdg( "XDG_DATA_HOME" );
+    const TempDirectory xdgHome;
+    setenv( "XDG_DATA_HOME", xdgHome.path().c_str(), 1 );
+    unsetenv( "APPDATA" );
+    char* sdlPath = SDL_GetPrefPath( "", "tarnwick" );
+    ASSERT_NE( sdlPath, nullptr );
+    const std::string expected = sdlPath;
+    SDL_free( sdlPath );
+    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ), expected );
+}
+
+TEST( SystemPaths, DirectoryCacheKeepsTheFirstAnswerOfAThread )
+{
+    const EnvironmentGuard home( "HOME" );
+    const std::vector<std::string> answers = onFreshThread( []() {
+        setenv( "HOME", "/first", 1 );
+        std::vector<std::string> result{ getConfigDirectory( "tarnwick" ) };
+        setenv( "HOME", "/second", 1 );
+        result.push_back( getConfigDirectory( "tarnwick" ) );
+        result.push_back( getUserDirectory( "tarnwick" ) );
+        return result;
+    } );
+    EXPECT_EQ( answers, ( std::vector<std::string>{ "/first/.tarnwick", "/first/.tarnwick", "/second/.tarnwick" } ) );
+}
+
+TEST( SystemFiles, StatusAndListingOfATree )
+{
+    const TempDirectory root;
+    std::filesystem::create_directories( root.file( "data/x.q7r" ) );
+    writeTextFile( root.file( "data/valdmoor.Q7R" ), "main" );
+    writeTextFile( root.file( "data/music.q7r" ), "music" );
+    writeTextFile( root.file( "data/q7r" ), "no dot" );
+    writeTextFile( root.file( "data/readme.txt" ), "text" );
+    std::filesystem::create_symlink( root.file( "data/music.q7r" ), root.file( "data/link.q7r" ) );
+
+    struct StatusCase
+    {
+        std::string path;
+        bool isDirectory;
+        bool isRegularFile;
+    };
+    const StatusCase statusCases[] = {
+        { "", false, false },
+        { root.file( "data" ), true, false },
+        { root.file( "data/x.q7r" ), true, false },
+        { root.file( "data/music.q7r" ), false, true },
+        { root.file( "data/link.q7r" ), false, true }, // links are followed
+        { root.file( "data/missing" ), false, false },
+        { root.file( "data/music.q7r/below" ), false, false },
+    };
+    for ( const StatusCase& testCase : statusCases ) {
+        SCOPED_TRACE( testCase.path );
+        EXPECT_EQ( isDirectory( testCase.path ), testCase.isDirectory );
+        EXPECT_EQ( isRegularFile( testCase.path ), testCase.isRegularFile );
+    }
+
+    struct ListCase
+    {
+        std::string suffix;
+        std::vector<std::string> names;
+    };
+    const ListCase listCases[] = {
+        { ".q7r", { "link.q7r", "music.q7r", "valdmoor.Q7R" } },
+        { ".Q7R", { "link.q7r", "music.q7r", "valdmoor.Q7R" } },
+        { "", { "link.q7r", "music.q7r", "q7r", "readme.txt", "valdmoor.Q7R" } },
+        { "valdmoor.q7r", { "valdmoor.Q7R" } },
+        { "a-much-longer-suffix-than-any-name.q7r", {} },
+    };
+    for ( const ListCase& testCase : listCases ) {
+        SCOPED_TRACE( testCase.suffix );
+        std::vector<std::string> files{ "kept" };
+        listFilesBySuffix( root.file( "data" ), testCase.suffix, files );
+        ASSERT_FALSE( files.empty() );
+        EXPECT_EQ( files.front(), "kept" );
+
+        std::vector<std::string> names;
+        for ( size_t i = 1; i < files.size(); ++i ) {
+            EXPECT_EQ( std::filesystem::path( files[i] ).parent_path(), std::filesystem::path( root.file( "data" ) ) );
+            names.push_back( std::filesystem::path( files[i] ).filename().string() );
+        }
+        std::sort( names.begin(), names.end() );
+        EXPECT_EQ( names, testCase.names );
+    }
+
+    std::vector<std::string> files;
+    listFilesBySuffix( "", ".q7r", files );
+    EXPECT_TRUE( files.empty() );
+    EXPECT_THROW( listFilesBySuffix( root.file( "data/missing" ), ".q7r", files ), std::filesystem::filesystem_error );
+}
+
+TEST( SystemFiles, CreateDirectoriesReportsWhetherItCreated )
+{
+    const TempDirectory root;
+    EXPECT_TRUE( createDirectories( root.file( "a/b/c" ) ) );
+    EXPECT_TRUE( isDirectory( root.file( "a/b/c" ) ) );
+    EXPECT_FALSE( createDirectories( root.file( "a/b/c" ) ) );
+
+    writeTextFile( root.file( "file" ), "x" );
+    EXPECT_FALSE( createDirectories( root.file( "file/below" ) ) );
+}
+
+TEST( SystemText, CodePageConversionKeepsUtf8Text )
+{
+    const std::string texts[] = { "", "tarnwick", "Caf\xC3\xA9", "\xFF\xFE not valid UTF-8" };
+    for ( const std::string& text : texts ) {
+        EXPECT_EQ( convertCodePage( text, CodePageDirection::LOCAL_TO_UTF8 ), text );
+        EXPECT_EQ( convertCodePage( text, CodePageDirection::UTF8_TO_LOCAL ), text );
+    }
+}
+
+TEST( SystemTime, LocalTimeMatchesTheCalendar )
+{
+    const EnvironmentGuard timeZone( "TZ" );
+    setenv( "TZ", "UTC", 1 );
+    tzset();
+    const tm time = getLocalTime( 86400 * 365 + 3600 * 5 + 60 * 6 + 7 ); // 1971-01-01 05:06:07
+    EXPECT_EQ( time.tm_year, 71 );
+    EXPECT_EQ( time.tm_mon, 0 );
+    EXPECT_EQ( time.tm_mday, 1 );
+    EXPECT_EQ( time.tm_hour, 5 );
+    EXPECT_EQ( time.tm_min, 6 );
+    EXPECT_EQ( time.tm_sec, 7 );
+}

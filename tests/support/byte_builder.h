@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+// Builds fixture bytes field by field for decoder and archive tests.
+class ByteBuilder
+{
+public:
+    ByteBuilder& u8( uint8_t value )
+    {
+        _bytes.push_back( value );
+        return *this;
+    }
+
+    ByteBuilder& le16( uint16_t value )
+    {
+        u8( static_cast<uint8_t>( value ) );
+        return u8( static_cast<uint8_t>( value >> 8 ) );
+    }
+
+    ByteBuilder& le32( uint32_t value )
+    {
+        le16( static_cast<uint16_t>( value ) );
+        return le16( static_cast<uint16_t>( value >> 16 ) );
+    }
+
+    ByteBuilder& be16( uint16_t value )
+    {
+        u8( static_cast<uint8_t>( value >> 8 ) );
+        return u8( static_cast<uint8_t>( value ) );
+    }
+
+    ByteBuilder& be32( uint32_t value )
+    {
+        be16( static_cast<uint16_t>( value >> 16 ) );
+        return be16( static_cast<uint16_t>( value ) );
+    }
+
+    ByteBuilder& bytes( std::initializer_list<uint8_t> values )
+    {
+        _bytes.insert( _bytes.end(), values.begin(), values.end() );
+        return *this;
+    }
+
+    ByteBuilder& bytes( const std::vector<uint8_t>& values )
+    {
+        _bytes.insert( _bytes.end(), values.begin(), values.end() );
+        return *this;
+    }
+
+    // The characters without a terminating zero.
+    ByteBuilder& text( std::string_view value )
+    {
+        _bytes.insert( _bytes.end(), value.begin(), value.end() );
+        return *this;
+    }
+
+    ByteBuilder& fill( size_t count, uint8_t value )
+    {
+        _bytes.insert( _bytes.end(), count, value );
+        return *this;
+    }
+
+    ByteBuilder& patchLE32( size_t offset, uint32_t value )
+    {
+        for ( size_t i = 0; i < 4; ++i ) {
+            _bytes.at( offset + i ) = static_cast<uint8_t>( value >> ( 8 * i ) );
+        }
+        return *this;
+    }
+
+    size_t size() const { return _bytes.size(); }
+    const std::vector<uint8_t>& data() const { return _bytes; }
+    operator const std::vector<uint8_t>&() const { return _bytes; }
+
+private:
+    std::vector<uint8_t> _bytes;
+};

@@ -1,0 +1,145 @@
+#include "support/process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/temp_directory.h"
+
+extern char** environ;
+
+ChildProcess::~ChildProcess()
+{
+    if ( _pid > 0 && !_exited ) {
+        kill( _pid, SIGKILL );
+        int status = 0;
+        waitpid( _pid, &status, 0 );
+    }
+}
+
+bool ChildProcess::start( const std::string& program, const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& environment,
+                          const std::vector<std::string>& removed, const std::string& outputDirectory )
+{
+    _outputDirectory = outputDirectory;
+
+    std::map<std::string, std::string> variables;
+    for ( char** entry = environ; *entry != nullptr; ++entry ) {
+        const std::string text( *entry );
+        const size_t separator = text.find( '=' );
+        if ( separator != std::string::npos ) {
+            variables[text.substr( 0, separator )] = text.substr( separator + 1 );
+        }
+    }
+    for ( const std::string& name : removed ) {
+        variables.erase( name );
+    }
+    for ( const auto& [name, value] : environment ) {
+        variables[name] = value;
+    }
+
+    std::vector<std::string> environmentTexts;
+    for ( const auto& [name, value] : variables ) {
+        environmentTexts.push_back( name + "=" + value );
+    }
+
+    std::vector<std::string> argumentTexts{ program };
+    argumentTexts.insert( argumentTexts.end(), arguments.begin(), arguments.end() );
+
+    // Everything the child needs is prepared before fork, so the child only calls async-signal-safe functions.
+    std::vector<char*> argv;
+    for ( std::string& text : argumentTexts ) {
+        argv.push_back( text.data() );
+    }
+    argv.push_back( nullptr );
+    std::vector<char*> envp;
+    for ( std::string& text : environmentTexts ) {
+        envp.push_back( text.data() );
+    }
+    envp.push_back( nullptr );
+
+    const std::string outputPath = outputDirectory + "/stdout.txt";
+    const std::string errorPath = outputDirectory + "/stderr.txt";
+
+    _pid = fork();
+    if ( _pid < 0 ) {
+        return false;
+    }
+    if ( _pid == 0 ) {
+        const int input = open( "/dev/null", O_RDONLY );
+        const int output = open( outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644 );
+        const int error = open( errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644 );
+        if ( input >= 0 ) {
+            dup2( input, 0 );
+        }
+        if ( output >= 0 ) {
+            dup2( output, 1 );
+        }
+        if ( error >= 0 ) {
+            dup2( error, 2 );
+        }
+        execve( argv[0], argv.data(), envp.data() );
+        _exit( 127 );
+    }
+
+    return true;
+}
+
+std::optional<int> ChildProcess::waitForExit( std::chrono::milliseconds timeout )
+{
+    if ( _exited ) {
+        return _status;
+    }
+    if ( _pid <= 0 ) {
+        return std::nullopt;
+    }
+
+    waitUntil(
+        [this]() {
+            int status = 0;
+            const pid_t result = waitpid( _pid, &status, WNOHANG );
+            if ( result == _pid ) {
+                _exited = true;
+                if ( WIFEXITED( status ) ) {
+                    _status = WEXITSTATUS( status );
+                }
+                return true;
+            }
+            return false;
+        },
+        timeout );
+
+    return _exited ? _status : std::nullopt;
+}
+
+bool ChildProcess::sendSignal( int signalNumber ) const
+{
+    return _pid > 0 && !_exited && kill( _pid, signalNumber ) == 0;
+}
+
+std::string ChildProcess::standardOutput() const
+{
+    return readTextFile( _outputDirectory + "/stdout.txt" );
+}
+
+std::string ChildProcess::standardError() const
+{
+    return readTextFile( _outputDirectory + "/stderr.txt" );
+}
+
+bool waitUntil( const std::function<bool()>& condition, std::chrono::milliseconds timeout )
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while ( true ) {
+        if ( condition() ) {
+            return true;
+        }
+        if ( std::chrono::steady_clock::now() >= deadline ) {
+            return false;
+        }
+        std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
+    }
+}

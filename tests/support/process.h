@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Runs a program as a child process with its own environment; standard output and error go to files.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ChildProcess( const ChildProcess& ) = delete;
+    ChildProcess& operator=( const ChildProcess& ) = delete;
+    // Kills the process if it still runs.
+    ~ChildProcess();
+
+    // The environment starts as this process's own; `environment` entries replace or add variables,
+    // and names in `removed` are taken out.
+    bool start( const std::string& program, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& environment, const std::vector<std::string>& removed,
+                const std::string& outputDirectory );
+
+    // Waits up to the timeout; the exit status, or nothing when the process still runs or died from a signal.
+    std::optional<int> waitForExit( std::chrono::milliseconds timeout );
+    bool hasExited() const { return _exited; }
+    bool sendSignal( int signalNumber ) const;
+
+    pid_t pid() const { return _pid; }
+    std::string standardOutput() const;
+    std::string standardError() const;
+
+private:
+    pid_t _pid{ -1 };
+    bool _exited{ false };
+    std::optional<int> _status;
+    std::string _outputDirectory;
+};
+
+// Polls the condition every few milliseconds until it holds or the timeout passes.
+bool waitUntil( const std::function<bool()>& condition, std::chrono::milliseconds timeout );

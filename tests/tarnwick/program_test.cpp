@@ -1,0 +1,101 @@
+#include <csignal>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+#include "support/temp_directory.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+const char* const BANNER = "tarnwick engine, version: 0.0.1";
+
+std::vector<std::string> splitLines( const std::string& text )
+{
+    std::vector<std::string> lines;
+    std::istringstream stream( text );
+    std::string line;
+    while ( std::getline( stream, line ) ) {
+        lines.push_back( line );
+    }
+    return lines;
+}
+
+struct RunResult
+{
+    std::optional<int> status;
+    std::string standardError;
+};
+
+// Runs the program with HOME in `home` on SDL's dummy drivers. A program that keeps running its main loop
+// is asked to end with SIGTERM, which SDL turns into a quit event.
+RunResult runProgram( const TempDirectory& home, const std::map<std::string, std::string>& extraEnvironment = {} )
+{
+    std::map<std::string, std::string> environment{ { "HOME", home.path() },
+                                                    { "SDL_VIDEODRIVER", "dummy" },
+                                                    { "SDL_AUDIODRIVER", "dummy" } };
+    for ( const auto& [name, value] : extraEnvironment ) {
+        environment[name] = value;
+    }
+
+    const TempDirectory output;
+    ChildProcess process;
+    EXPECT_TRUE(
+        process.start( TARNWICK_BINARY, {}, environment, { "DISPLAY", "TARNWICK_DATA", "APPDATA" }, output.path() ) );
+
+    std::optional<int> status = process.waitForExit( 3s );
+    if ( !process.hasExited() ) {
+        process.sendSignal( SIGTERM );
+        status = process.waitForExit( 20s );
+    }
+    EXPECT_TRUE( process.hasExited() );
+    return { status, process.standardError() };
+}
+} // namespace
+
+TEST( Program, FirstRunCreatesConfigurationDirectoryAndLogStartingWithBanner )
+{
+    const TempDirectory home;
+    const RunResult result = runProgram( home );
+    EXPECT_EQ( result.status, 0 ) << result.standardError;
+
+    const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
+    ASSERT_FALSE( lines.empty() );
+    EXPECT_EQ( lines.front(), BANNER );
+}
+
+TEST( Program, TwoRunsAppendToTheLog )
+{
+    const TempDirectory home;
+    EXPECT_EQ( runProgram( home ).status, 0 );
+    const size_t firstRunLines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) ).size();
+    EXPECT_EQ( runProgram( home ).status, 0 );
+
+    const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
+    ASSERT_GT( lines.size(), firstRunLines );
+    EXPECT_EQ( lines.front(), BANNER );
+    EXPECT_EQ( lines[firstRunLines], BANNER );
+}
+
+TEST( Program, PlatformThatCannotStartEndsWithStatusOneAndTwoErrors )
+{
+    const TempDirectory home;
+    const RunResult result = runProgram( home, { { "SDL_VIDEODRIVER", "no-such-driver" } } );
+    EXPECT_EQ( result.status, 1 );
+
+    const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
+    ASSERT_EQ( lines.size(), 3u ) << readTextFile( home.file( ".tarnwick/tarnwick.log" ) );
+    EXPECT_EQ( lines[0], BANNER );
+    EXPECT_TRUE( std::regex_match(
+        lines[1], std::regex( R"(.{19}: \[ERROR\]\t`anonymous-namespace'::initCoreInternally:  .+)" ) ) )
+        << lines[1];
+    EXPECT_TRUE( std::regex_match( lines[2],
+                                   std::regex( R"(.{19}: \[ERROR\]\tSDL_main:  Exception 'Core module )"
+                                               R"(initialization failed\.' occurred during application runtime\.)" ) ) )
+        << lines[2];
+}
