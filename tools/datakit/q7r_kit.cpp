@@ -18,8 +18,11 @@ struct CommandEntry
 };
 
 const CommandEntry COMMANDS[] = {
-    { "sample", "sample DIR                    write DIR/data/valdmoor.q7r and DIR/data/music.q7r",
+    { "sample", "sample DIR                     write DIR/data/valdmoor.q7r and DIR/data/music.q7r",
       datakit::runSampleCommand },
+    { "list", "list ARCHIVE                   one line per entry: name, kind, sizes, reference",
+      datakit::runListCommand },
+    { "pack", "pack DIR ARCHIVE               build an archive from the files of a folder", datakit::runPackCommand },
 };
 
 void printUsage( std::ostream& out )
