@@ -21,7 +21,8 @@ std::string findProgram( const std::string& name )
     std::string directory;
     while ( std::getline( directories, directory, ':' ) ) {
         const std::string candidate = directory + "/" + name;
-        struct stat status{};
+        struct stat status
+        {};
         if ( stat( candidate.c_str(), &status ) == 0 && S_ISREG( status.st_mode ) && ( status.st_mode & 0111 ) != 0 ) {
             return candidate;
         }
@@ -135,8 +136,8 @@ std::optional<Screenshot> takeWindowScreenshot( const std::string& display, cons
 {
     const TempDirectory directory;
     const std::string path = directory.file( "window.ppm" );
-    const ToolResult result = runTool( display, "import",
-                                       { "-window", std::to_string( window ), "-depth", "8", "ppm:" + path }, timeout );
+    const ToolResult result =
+        runTool( display, "import", { "-window", std::to_string( window ), "-depth", "8", "ppm:" + path }, timeout );
     if ( result.status != 0 ) {
         return std::nullopt;
     }

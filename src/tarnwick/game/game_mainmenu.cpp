@@ -103,8 +103,7 @@ void MainMenu()
     const MenuPictures* pictures = findMenuPictures( display );
 
     if ( ENGINE_CHECK( pictures != nullptr ) ) {
-        copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(),
-              display.height() );
+        copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(), display.height() );
     }
 
     // What the buttons restore under themselves.
@@ -114,8 +113,8 @@ void MainMenu()
 
     std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> buttons;
     for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
-        buttons[i] = std::make_unique<tarnwick::Button>( layersId, menuButtonLayers[i].normal,
-                                                         menuButtonLayers[i].pressed );
+        buttons[i] =
+            std::make_unique<tarnwick::Button>( layersId, menuButtonLayers[i].normal, menuButtonLayers[i].pressed );
     }
 
     std::array<std::unique_ptr<tarnwick::BackgroundButtonUpdater>, BUTTON_COUNT> updaters;

@@ -173,9 +173,9 @@ testing::AssertionResult sameFrame( const Image& actual, const Image& expected )
     for ( int32_t y = 0; y < actual.height(); ++y ) {
         for ( int32_t x = 0; x < actual.width(); ++x ) {
             if ( pixelAt( actual, x, y ) != pixelAt( expected, x, y ) ) {
-                return testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << std::hex
-                                                   << pixelAt( actual, x, y ) << " instead of "
-                                                   << pixelAt( expected, x, y );
+                return testing::AssertionFailure()
+                       << "pixel " << x << ", " << y << " is " << std::hex << pixelAt( actual, x, y ) << " instead of "
+                       << pixelAt( expected, x, y );
             }
         }
     }
@@ -309,7 +309,8 @@ TEST_F( MainMenuTest, PressDragOffDragBackAndRelease )
     for ( size_t i = 0; i < looks.size(); ++i ) {
         SCOPED_TRACE( "change " + std::to_string( i ) );
         EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), _engine->rendered[i + 1] ) );
-        EXPECT_TRUE( sameFrame( _engine->frames[i + 1], expectedMarkedFrame( sizeIndex, withLook( button, looks[i] ) ) ) );
+        EXPECT_TRUE(
+            sameFrame( _engine->frames[i + 1], expectedMarkedFrame( sizeIndex, withLook( button, looks[i] ) ) ) );
     }
 }
 

@@ -160,10 +160,9 @@ protected:
 
     static SpriteButton makeButton()
     {
-        return SpriteButton( makeSprite( RELEASED_AREA.width, RELEASED_AREA.height, RELEASED_AREA.x, RELEASED_AREA.y,
-                                         RELEASED ),
-                             makeSprite( PRESSED_AREA.width, PRESSED_AREA.height, PRESSED_AREA.x, PRESSED_AREA.y,
-                                         PRESSED ) );
+        return SpriteButton(
+            makeSprite( RELEASED_AREA.width, RELEASED_AREA.height, RELEASED_AREA.x, RELEASED_AREA.y, RELEASED ),
+            makeSprite( PRESSED_AREA.width, PRESSED_AREA.height, PRESSED_AREA.x, PRESSED_AREA.y, PRESSED ) );
     }
 
     RecordingRenderEngine* _engine{ nullptr };

@@ -1,0 +1,410 @@
+// The real program in a real window: Xvfb as the X server, xdotool as the user's hand and ImageMagick's import as
+// the eye. Every look is checked against the pictures of the kit's sample data, composed over the menu background.
+// Nothing waits a fixed time: each step polls (screenshots, exit status) until its state appears or a generous
+// limit passes, so a slow machine only makes the suite slower.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/menu_expectations.h"
+#include "support/process.h"
+#include "support/sample_data.h"
+#include "support/temp_directory.h"
+#include "support/x_tools.h"
+#include "support/xvfb_server.h"
+#include "tarnwick/game/game_assets.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Large enough for the 1280 x 1024 window with room around it, so that the pointer can rest outside the window.
+constexpr int32_t SCREEN_WIDTH = 1600;
+constexpr int32_t SCREEN_HEIGHT = 1200;
+
+constexpr auto TOOL_LIMIT = 60s;
+constexpr auto LOOK_LIMIT = 90s;
+constexpr auto EXIT_LIMIT = 60s;
+
+const char* const WINDOW_TITLE = "tarnwick engine, version: ";
+
+// The sample data, and the asset catalogue of this process opened on it for the expected pictures.
+class SampleDataEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string error;
+        dataDirectory = sampleDataDirectory( error );
+        ASSERT_FALSE( dataDirectory.empty() ) << error;
+        setenv( "HOME", _home.path().c_str(), 1 );
+        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
+        ASSERT_TRUE( tarnwick::openArchives() );
+    }
+
+    std::string dataDirectory;
+
+private:
+    TempDirectory _home;
+};
+
+SampleDataEnvironment* const environment =
+    static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
+
+std::string sizeName( int32_t sizeIndex )
+{
+    const datakit::MenuResolution& size = datakit::MENU_RESOLUTIONS[sizeIndex];
+    return std::to_string( size.width ) + "x" + std::to_string( size.height );
+}
+
+// Pixels that the check leaves out: the software cursor, painted at the pointer, and the caption areas, which
+// belong to the text drawing.
+class IgnoredAreas
+{
+public:
+    IgnoredAreas( int32_t sizeIndex, const Point& pointer )
+    {
+        const Sprite& cursor = tarnwick::getSprite( tarnwick::ImageId::SAMPLE_CURSOR, 0 );
+        _areas.push_back( { pointer.x, pointer.y, cursor.width(), cursor.height() } );
+        for ( const datakit::MenuButtonLayers& layers : datakit::MENU_BUTTON_LAYERS ) {
+            _areas.push_back( menuLayerArea( sizeIndex, layers.captionArea ) );
+        }
+    }
+
+    bool contains( int32_t x, int32_t y ) const
+    {
+        for ( const Rect& area : _areas ) {
+            if ( area.contains( { x, y } ) ) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<Rect> _areas;
+};
+
+struct Comparison
+{
+    size_t differences{ 0 };
+    std::string firstDifference;
+};
+
+// Colours only: the window has no alpha.
+Comparison compare( const Screenshot& shot, const Image& expected, const IgnoredAreas& ignored )
+{
+    Comparison result;
+    if ( shot.width != expected.width() || shot.height != expected.height() ) {
+        result.differences = 1;
+        result.firstDifference = "window of " + std::to_string( shot.width ) + "x" + std::to_string( shot.height );
+        return result;
+    }
+    for ( int32_t y = 0; y < shot.height; ++y ) {
+        for ( int32_t x = 0; x < shot.width; ++x ) {
+            const uint32_t seen = shot.at( x, y ) & 0xFFFFFFu;
+            const uint32_t wanted = pixelAt( expected, x, y ) & 0xFFFFFFu;
+            if ( seen == wanted || ignored.contains( x, y ) ) {
+                continue;
+            }
+            if ( result.differences++ == 0 ) {
+                std::ostringstream text;
+                text << "pixel " << x << ", " << y << " is " << std::hex << seen << " instead of " << wanted;
+                result.firstDifference = text.str();
+            }
+        }
+    }
+    return result;
+}
+
+// Pixels in which two expected pictures differ outside the ignored areas.
+size_t countDifferences( const Image& first, const Image& second, const IgnoredAreas& ignored )
+{
+    size_t count = 0;
+    for ( int32_t y = 0; y < first.height(); ++y ) {
+        for ( int32_t x = 0; x < first.width(); ++x ) {
+            if ( ( ( pixelAt( first, x, y ) ^ pixelAt( second, x, y ) ) & 0xFFFFFFu ) != 0 &&
+                 !ignored.contains( x, y ) ) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+std::string describeLooks( const MenuLooks& looks )
+{
+    std::string text;
+    for ( size_t button = 0; button < looks.size(); ++button ) {
+        const char* names[] = { "normal", "highlighted", "pressed" };
+        text += std::string( datakit::MENU_BUTTON_LAYERS[button].caption ) + ": " +
+                names[static_cast<int>( looks[button] )] + ( button + 1 < looks.size() ? ", " : "" );
+    }
+    return text;
+}
+
+// One run of the program on the sample data, in a window of the menu size, driven through the X server.
+class MenuWindow
+{
+public:
+    explicit MenuWindow( const XvfbServer& server ) : _display( server.display() ) {}
+
+    testing::AssertionResult start( int32_t sizeIndex )
+    {
+        _sizeIndex = sizeIndex;
+        const std::string size = sizeName( sizeIndex );
+        const std::string configDirectory = _home.file( ".tarnwick" );
+        std::error_code error;
+        if ( !std::filesystem::create_directories( configDirectory, error ) ) {
+            return testing::AssertionFailure() << "cannot create " << configDirectory << ": " << error.message();
+        }
+        writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = " + size + ":" + size + "\n" );
+
+        // The pointer rests outside the window, so the cursor stays at the frame's corner until the test moves it.
+        const ToolResult park = runTool( _display, "xdotool", { "mousemove", "--sync", "0", "0" }, TOOL_LIMIT );
+        if ( park.status != 0 ) {
+            return testing::AssertionFailure() << "xdotool cannot move the pointer: " << park.errorOutput;
+        }
+
+        const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
+                                                            { "TARNWICK_DATA", environment->dataDirectory },
+                                                            { "DISPLAY", _display },
+                                                            { "SDL_AUDIODRIVER", "dummy" } };
+        if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
+            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
+        }
+
+        const ToolResult search =
+            runTool( _display, "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, TOOL_LIMIT );
+        std::istringstream windows( search.output );
+        if ( search.status != 0 || !( windows >> _window ) ) {
+            return testing::AssertionFailure()
+                   << "no window titled \"" << WINDOW_TITLE << "\" appeared; " << describeProgram();
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult movePointer( const Point& position )
+    {
+        const ToolResult result = runTool( _display, "xdotool",
+                                           { "mousemove", "--window", std::to_string( _window ), "--sync",
+                                             std::to_string( position.x ), std::to_string( position.y ) },
+                                           TOOL_LIMIT );
+        if ( result.status != 0 ) {
+            return testing::AssertionFailure() << "xdotool mousemove: " << result.errorOutput;
+        }
+        _pointer = position;
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult pressLeft() { return useButton( "mousedown" ); }
+    testing::AssertionResult releaseLeft() { return useButton( "mouseup" ); }
+
+    // Takes screenshots until the window shows the looks (outside the cursor and the captions).
+    testing::AssertionResult waitForLooks( const MenuLooks& looks )
+    {
+        const Image expected = expectedMenuFrame( _sizeIndex, looks );
+        const IgnoredAreas ignored( _sizeIndex, _pointer );
+        Comparison last{ 1, "no screenshot could be taken" };
+        const bool isShown = waitUntil(
+            [&]() {
+                const std::optional<Screenshot> shot = takeWindowScreenshot( _display, _window, TOOL_LIMIT );
+                if ( shot ) {
+                    last = compare( *shot, expected, ignored );
+                }
+                return shot && last.differences == 0;
+            },
+            LOOK_LIMIT );
+        if ( isShown ) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << "the window does not show " << describeLooks( looks ) << ": " << last.differences
+               << " pixels differ, first " << last.firstDifference << "; " << describeProgram();
+    }
+
+    bool terminate() const { return _process.sendSignal( SIGTERM ); }
+    bool close() const { return requestWindowClose( _display, _window ); }
+
+    std::optional<int> waitForExit() { return _process.waitForExit( EXIT_LIMIT ); }
+    bool hasExited() const { return _process.hasExited(); }
+
+    std::string describeProgram() const
+    {
+        return "program output: " + _process.standardError() +
+               " log: " + readTextFile( _home.file( ".tarnwick/tarnwick.log" ) );
+    }
+
+    int32_t sizeIndex() const { return _sizeIndex; }
+
+private:
+    testing::AssertionResult useButton( const char* command )
+    {
+        const ToolResult result = runTool( _display, "xdotool", { command, "1" }, TOOL_LIMIT );
+        if ( result.status != 0 ) {
+            return testing::AssertionFailure() << "xdotool " << command << ": " << result.errorOutput;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    std::string _display;
+    TempDirectory _home;
+    TempDirectory _output;
+    ChildProcess _process;
+    uint64_t _window{ 0 };
+    int32_t _sizeIndex{ 0 };
+    Point _pointer{ 0, 0 };
+};
+
+// Where no button is: the bottom-left corner of the frame.
+Point awayFromButtons( int32_t sizeIndex )
+{
+    const Point point{ 8, datakit::MENU_RESOLUTIONS[sizeIndex].height - 40 };
+    for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
+        EXPECT_FALSE( buttonReach( sizeIndex, button ).contains( point ) );
+    }
+    return point;
+}
+
+class MainMenuWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A server that does not come up on a busy machine gets a second and a third chance.
+        for ( int attempt = 0; attempt < 3 && !_server; ++attempt ) {
+            auto server = std::make_unique<XvfbServer>();
+            if ( server->start( SCREEN_WIDTH, SCREEN_HEIGHT ) ) {
+                _server = std::move( server );
+            }
+        }
+        ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
+    }
+
+    // The looks must differ where the test looks, or a frozen window would pass.
+    static void expectDistinct( int32_t sizeIndex, const MenuLooks& first, const MenuLooks& second,
+                                const Point& pointer )
+    {
+        EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, first ), expectedMenuFrame( sizeIndex, second ),
+                                     IgnoredAreas( sizeIndex, pointer ) ),
+                   100U )
+            << describeLooks( first ) << " against " << describeLooks( second );
+    }
+
+    std::unique_ptr<XvfbServer> _server;
+};
+} // namespace
+
+class FirstFrameTest : public MainMenuWindowTest, public testing::WithParamInterface<int32_t>
+{};
+
+TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero )
+{
+    const int32_t sizeIndex = GetParam();
+    EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, allNormal() ),
+                                 tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ),
+                                 IgnoredAreas( sizeIndex, {} ) ),
+               100U );
+
+    MenuWindow window( *_server );
+    ASSERT_TRUE( window.start( sizeIndex ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.terminate() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P( MenuSizes, FirstFrameTest, testing::Range( 0, datakit::MENU_RESOLUTION_COUNT ),
+                          []( const testing::TestParamInfo<int32_t>& info ) {
+                              return "Size" + sizeName( info.param );
+                          } );
+
+TEST_F( MainMenuWindowTest, HoverOnAndOffThenWindowCloseEndsWithStatusZero )
+{
+    constexpr int32_t sizeIndex = 0;
+    constexpr int32_t button = 2; // "New Game"
+    const Point centre = buttonCentre( sizeIndex, button );
+    const Point away = awayFromButtons( sizeIndex );
+    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
+    expectDistinct( sizeIndex, allNormal(), highlighted, centre );
+    expectDistinct( sizeIndex, allNormal(), highlighted, away );
+
+    MenuWindow window( *_server );
+    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.movePointer( centre ) );
+    EXPECT_TRUE( window.waitForLooks( highlighted ) );
+    ASSERT_TRUE( window.movePointer( away ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.close() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
+
+TEST_F( MainMenuWindowTest, PressDragOffDragBackAndRelease )
+{
+    constexpr int32_t sizeIndex = 1;
+    constexpr int32_t button = 3; // "Options"
+    const Point centre = buttonCentre( sizeIndex, button );
+    const Point away = awayFromButtons( sizeIndex );
+    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
+    const MenuLooks pressed = withLook( button, ButtonLook::PRESSED );
+    expectDistinct( sizeIndex, highlighted, pressed, centre );
+    expectDistinct( sizeIndex, pressed, allNormal(), away );
+    expectDistinct( sizeIndex, allNormal(), pressed, centre );
+
+    MenuWindow window( *_server );
+    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.movePointer( centre ) );
+    ASSERT_TRUE( window.waitForLooks( highlighted ) );
+    ASSERT_TRUE( window.pressLeft() );
+    EXPECT_TRUE( window.waitForLooks( pressed ) );
+    // Held and dragged off: the normal look; dragged back: pressed again.
+    ASSERT_TRUE( window.movePointer( away ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+    ASSERT_TRUE( window.movePointer( centre ) );
+    EXPECT_TRUE( window.waitForLooks( pressed ) );
+    ASSERT_TRUE( window.releaseLeft() );
+    EXPECT_TRUE( window.waitForLooks( highlighted ) );
+
+    ASSERT_TRUE( window.terminate() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
+
+TEST_F( MainMenuWindowTest, PressOutsideReleasedOverAButtonOnlyHighlightsIt )
+{
+    constexpr int32_t sizeIndex = 2;
+    constexpr int32_t button = 4; // "Quit"
+    const Point centre = buttonCentre( sizeIndex, button );
+    const Point away = awayFromButtons( sizeIndex );
+    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
+    expectDistinct( sizeIndex, highlighted, withLook( button, ButtonLook::PRESSED ), centre );
+
+    MenuWindow window( *_server );
+    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.movePointer( away ) );
+    ASSERT_TRUE( window.pressLeft() );
+    ASSERT_TRUE( window.movePointer( centre ) );
+    EXPECT_TRUE( window.waitForLooks( highlighted ) );
+    ASSERT_TRUE( window.releaseLeft() );
+    EXPECT_TRUE( window.waitForLooks( highlighted ) );
+    ASSERT_TRUE( window.movePointer( away ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+
+    ASSERT_TRUE( window.close() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
