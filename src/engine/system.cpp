@@ -1,11 +1,14 @@
 #include "engine/system.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -133,6 +136,28 @@ void listFilesBySuffix( const std::string& directory, const std::string& suffix,
             files.emplace_back( entry.path().string() );
         }
     }
+}
+
+bool replaceFileContents( const std::string& path, const std::string& contents )
+{
+    if ( path.empty() ) {
+        return false;
+    }
+
+    const std::string temporaryPath = path + ".tmp";
+    if ( !writeWholeFile( temporaryPath, contents ) ) {
+        std::remove( temporaryPath.c_str() );
+        return false;
+    }
+
+    std::error_code error;
+    std::filesystem::rename( temporaryPath, path, error );
+    if ( error ) {
+        std::remove( temporaryPath.c_str() );
+        return false;
+    }
+
+    return true;
 }
 
 std::string convertCodePage( const std::string& text, CodePageDirection direction )
