@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
+#include "support/temp_directory.h"
 
 namespace
 {
@@ -495,10 +494,8 @@ struct SurfaceDeleter
 
 TEST( ImageSaveTest, WritesABmpThatSdlReadsBack )
 {
-    char directoryTemplate[] = "/tmp/tarnwick_image_test_XXXXXX";
-    ASSERT_NE( mkdtemp( directoryTemplate ), nullptr );
-    const std::string directory = directoryTemplate;
-    const std::string path = directory + "/image.bmp";
+    const TempDirectory directory;
+    const std::string path = directory.file( "image.bmp" );
 
     Image image( 3, 2 );
     const std::vector<uint32_t> values = {
@@ -533,10 +530,7 @@ TEST( ImageSaveTest, WritesABmpThatSdlReadsBack )
         }
     }
 
-    EXPECT_FALSE( save( Image(), directory + "/empty.bmp" ) );
-    EXPECT_FALSE( save( image, directory + "/missing/image.bmp" ) );
-
-    std::remove( path.c_str() );
-    std::remove( directory.c_str() );
+    EXPECT_FALSE( save( Image(), directory.file( "empty.bmp" ) ) );
+    EXPECT_FALSE( save( image, directory.file( "missing/image.bmp" ) ) );
 }
 } // namespace

@@ -1,0 +1,593 @@
+#include "engine/render_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include <SDL.h>
+
+#include "engine/check.h"
+#include "engine/logging.h"
+#include "engine/resolutions.h"
+#include "engine/system.h"
+
+namespace
+{
+// SDL_WINDOW_FULLSCREEN_DESKTOP holds the SDL_WINDOW_FULLSCREEN bit as well.
+constexpr uint32_t FULL_SCREEN_BITS = SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+std::string describeFailure( const int code )
+{
+    return ". The error value: " + std::to_string( code ) + ", description: " + SDL_GetError();
+}
+
+std::string describeSize( const int32_t width, const int32_t height )
+{
+    return std::to_string( width ) + " x " + std::to_string( height ) + " size";
+}
+
+bool isCursorEmulated()
+{
+    return Display::instance().cursor().isSoftwareEmulation();
+}
+
+// Whether a window of the resolution's screen size at the position lies strictly inside one display;
+// no answer when the displays cannot be counted.
+std::optional<bool> isWindowInAnyDisplay( const ResolutionInfo& info, const Point& position )
+{
+    const int displayCount = SDL_GetNumVideoDisplays();
+    if ( displayCount <= 0 ) {
+        logError( "`anonymous-namespace'::isWindowInAnyDisplay",
+                  "Failed to get the number of video displays" + describeFailure( displayCount ) );
+        return std::nullopt;
+    }
+
+    for ( int index = 0; index < displayCount; ++index ) {
+        SDL_Rect bounds;
+        if ( SDL_GetDisplayBounds( index, &bounds ) != 0 ) {
+            logError( "`anonymous-namespace'::isWindowInAnyDisplay", "Failed to get display bounds for display #" +
+                                                                         std::to_string( index ) +
+                                                                         ". The error: " + SDL_GetError() );
+            continue;
+        }
+
+        const int64_t x = position.x;
+        const int64_t y = position.y;
+        if ( x >= bounds.x && x + info.screenWidth < static_cast<int64_t>( bounds.x ) + bounds.w && y >= bounds.y &&
+             y + info.screenHeight < static_cast<int64_t>( bounds.y ) + bounds.h ) {
+            return true;
+        }
+    }
+
+    return false;
+}
+
+// The unscaled sizes of every mode of every display.
+std::set<ResolutionInfo> getDisplayModes( const int displayCount )
+{
+    std::set<ResolutionInfo> modes;
+
+    for ( int displayIndex = 0; displayIndex < displayCount; ++displayIndex ) {
+        const int modeCount = SDL_GetNumDisplayModes( displayIndex );
+        if ( modeCount < 1 ) {
+            logError( "RenderEngine::getAvailableResolutions", "Failed to get the number of display modes for display" +
+                                                                   std::to_string( displayIndex ) +
+                                                                   describeFailure( modeCount ) );
+            continue;
+        }
+
+        for ( int modeIndex = 0; modeIndex < modeCount; ++modeIndex ) {
+            SDL_DisplayMode mode;
+            const int code = SDL_GetDisplayMode( displayIndex, modeIndex, &mode );
+            if ( code != 0 ) {
+                logError( "RenderEngine::getAvailableResolutions", "Failed to get display mode on display " +
+                                                                       std::to_string( displayIndex ) +
+                                                                       describeFailure( code ) );
+                continue;
+            }
+            modes.emplace( mode.w, mode.h );
+        }
+    }
+
+    return modes;
+}
+
+// The largest width and the largest height among the displays' current modes, each taken separately.
+Size getDesktopSize( const int displayCount )
+{
+    Size size;
+
+    for ( int displayIndex = 0; displayIndex < displayCount; ++displayIndex ) {
+        SDL_DisplayMode mode;
+        const int code = SDL_GetCurrentDisplayMode( displayIndex, &mode );
+        if ( code != 0 ) {
+            logError( "RenderEngine::getAvailableResolutions",
+                      "Failed to retrieve the current display mode for display " + std::to_string( displayIndex ) +
+                          describeFailure( code ) );
+            continue;
+        }
+        size.width = std::max( size.width, mode.w );
+        size.height = std::max( size.height, mode.h );
+    }
+
+    return size;
+}
+} // namespace
+
+void SdlSurfaceDeleter::operator()( SDL_Surface* surface ) const
+{
+    SDL_FreeSurface( surface );
+}
+
+// Quitting SDL destroys every window, renderer and texture; what is left of ours must not be destroyed twice.
+void RenderEngine::WindowDeleter::operator()( SDL_Window* window ) const
+{
+    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
+        SDL_DestroyWindow( window );
+    }
+}
+
+void RenderEngine::RendererDeleter::operator()( SDL_Renderer* renderer ) const
+{
+    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
+        SDL_DestroyRenderer( renderer );
+    }
+}
+
+void RenderEngine::TextureDeleter::operator()( SDL_Texture* texture ) const
+{
+    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
+        SDL_DestroyTexture( texture );
+    }
+}
+
+SdlSurfacePtr BaseSDLRenderer::generateIconSurface( const Image& image )
+{
+    if ( !ENGINE_CHECK( !image.empty() ) ) {
+        return nullptr;
+    }
+
+    SdlSurfacePtr surface(
+        SDL_CreateRGBSurface( 0, image.width(), image.height(), 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 ) );
+    if ( !surface ) {
+        logError( "BaseSDLRenderer::generateIconSurface", "Failed to create a surface of " +
+                                                              describeSize( image.width(), image.height() ) +
+                                                              " for cursor. The error: " + SDL_GetError() );
+        return nullptr;
+    }
+
+    copyImageToSurface( image, surface.get(), { 0, 0, image.width(), image.height() } );
+    return surface;
+}
+
+void BaseSDLRenderer::copyImageToSurface( const Image& image, SDL_Surface* surface, const Rect& roi )
+{
+    if ( !ENGINE_CHECK( surface != nullptr && !image.empty() ) ) {
+        return;
+    }
+    if ( surface->format->BitsPerPixel != 32 ) {
+        return;
+    }
+    // Rows are written one image width apart: a smaller surface would be overrun.
+    if ( !ENGINE_CHECK( surface->w == image.width() && surface->h >= image.height() &&
+                        surface->pitch == static_cast<int>( image.width() * sizeof( uint32_t ) ) ) ) {
+        return;
+    }
+
+    bool isLocked = false;
+    if ( SDL_MUSTLOCK( surface ) ) {
+        const int code = SDL_LockSurface( surface );
+        if ( code == 0 ) {
+            isLocked = true;
+        } else {
+            logError( "BaseSDLRenderer::copyImageToSurface", "Failed to lock surface" + describeFailure( code ) );
+        }
+    }
+
+    auto* target = static_cast<uint32_t*>( surface->pixels );
+    const size_t imageWidth = static_cast<size_t>( image.width() );
+
+    if ( roi.width == image.width() && roi.height == image.height() ) {
+        std::memcpy( target, image.pixels(), imageWidth * image.height() * sizeof( uint32_t ) );
+    } else {
+        const uint32_t* source = image.pixels() + static_cast<size_t>( roi.y ) * imageWidth + roi.x;
+        const size_t rowBytes = static_cast<size_t>( roi.width ) * sizeof( uint32_t );
+        for ( int32_t row = 0; row < roi.height; ++row ) {
+            std::memcpy( target, source, rowBytes );
+            source += imageWidth;
+            target += imageWidth;
+        }
+    }
+
+    if ( isLocked ) {
+        SDL_UnlockSurface( surface );
+    }
+}
+
+RenderEngine::RenderEngine() : _windowPos( SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED ) {}
+
+RenderEngine::~RenderEngine()
+{
+    clear();
+}
+
+bool RenderEngine::isFullScreen() const
+{
+    if ( _window ) {
+        return ( SDL_GetWindowFlags( _window.get() ) & FULL_SCREEN_BITS ) != 0;
+    }
+    return _isFullScreen;
+}
+
+void RenderEngine::toggleFullScreen()
+{
+    if ( !_window ) {
+        BaseRenderEngine::toggleFullScreen();
+        return;
+    }
+
+    uint32_t flags = SDL_GetWindowFlags( _window.get() );
+    if ( isFullScreen() ) {
+        flags &= ~FULL_SCREEN_BITS;
+    } else {
+        // Software emulation and nearest scaling show full screen on the desktop's own mode.
+        const uint32_t fullScreenBits =
+            ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+
+        SDL_GetWindowPosition( _window.get(), &_windowPos.x, &_windowPos.y );
+        SDL_GetWindowSize( _window.get(), &_prevWindowSize.width, &_prevWindowSize.height );
+
+        const Display& display = Display::instance();
+        if ( !display.empty() && ENGINE_CHECK( display.screenSize().width >= display.width() &&
+                                               display.screenSize().height >= display.height() ) ) {
+            SDL_SetWindowSize( _window.get(), display.screenSize().width, display.screenSize().height );
+        }
+
+        flags |= fullScreenBits;
+    }
+
+    const int code = SDL_SetWindowFullscreen( _window.get(), flags );
+    if ( code != 0 ) {
+        logError( "RenderEngine::toggleFullScreen", "Failed to set fullscreen mode flags" + describeFailure( code ) );
+    }
+
+    _syncFullScreen();
+
+    if ( !isFullScreen() && _prevWindowSize.width != 0 && _prevWindowSize.height != 0 ) {
+        SDL_SetWindowSize( _window.get(), _prevWindowSize.width, _prevWindowSize.height );
+    }
+
+    _retrieveWindowInfo();
+    _updateWindowGrab();
+}
+
+std::vector<ResolutionInfo> RenderEngine::getAvailableResolutions() const
+{
+    const int displayCount = SDL_GetNumVideoDisplays();
+    if ( displayCount <= 0 ) {
+        logError( "RenderEngine::getAvailableResolutions",
+                  "Failed to get the number of displays" + describeFailure( displayCount ) );
+    }
+
+    std::set<ResolutionInfo> offered = buildOfferedResolutions( getDisplayModes( displayCount ) );
+
+    if ( isCursorEmulated() && displayCount > 0 ) {
+        const Size desktop = getDesktopSize( displayCount );
+        offered = limitToDesktopSize( std::move( offered ), desktop.width, desktop.height );
+    }
+
+    return { offered.rbegin(), offered.rend() };
+}
+
+void RenderEngine::setTitle( const std::string& title )
+{
+    if ( _window ) {
+        SDL_SetWindowTitle( _window.get(), convertCodePage( title, CodePageDirection::LOCAL_TO_UTF8 ).c_str() );
+    }
+}
+
+void RenderEngine::setIcon( const Image& icon )
+{
+    if ( !_window ) {
+        return;
+    }
+
+    const SdlSurfacePtr surface = generateIconSurface( icon );
+    if ( surface ) {
+        SDL_SetWindowIcon( _window.get(), surface.get() );
+    }
+}
+
+void RenderEngine::setVSync( const bool enable )
+{
+    _isVSyncEnabled = enable;
+    if ( _renderer ) {
+        _toggleVSync();
+    }
+}
+
+Point RenderEngine::getWindowPos() const
+{
+    if ( isFullScreen() ) {
+        return _windowPos;
+    }
+
+    if ( _window ) {
+        Point position;
+        SDL_GetWindowPosition( _window.get(), &position.x, &position.y );
+        return position;
+    }
+
+    return { -1, -1 };
+}
+
+void RenderEngine::setWindowPos( const Point position )
+{
+    if ( position == Point( -1, -1 ) ) {
+        _windowPos = { SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED };
+    } else {
+        _windowPos = position;
+    }
+}
+
+void RenderEngine::clear()
+{
+    _texture.reset();
+    _renderer.reset();
+
+    if ( _window ) {
+        if ( !isFullScreen() ) {
+            SDL_GetWindowPosition( _window.get(), &_windowPos.x, &_windowPos.y );
+        }
+
+        // Kept for the next window.
+        const char* title = SDL_GetWindowTitle( _window.get() );
+        _title = convertCodePage( title != nullptr ? title : "", CodePageDirection::UTF8_TO_LOCAL );
+
+        _window.reset();
+    }
+
+    _surface.reset();
+    _driverId = -1;
+    _prevWindowSize = {};
+}
+
+void RenderEngine::render( const Display& display, const Rect& roi )
+{
+    if ( !_surface ) {
+        return;
+    }
+    if ( !ENGINE_CHECK( _renderer != nullptr && _texture != nullptr ) ) {
+        return;
+    }
+
+    copyImageToSurface( display, _surface.get(), roi );
+
+    int code = 0;
+    if ( roi.width == display.width() && roi.height == display.height() ) {
+        code = SDL_UpdateTexture( _texture.get(), nullptr, _surface->pixels, _surface->pitch );
+    } else {
+        // The rows of roi are packed at the top of the surface.
+        const SDL_Rect area{ roi.x, roi.y, roi.width, roi.height };
+        code = SDL_UpdateTexture( _texture.get(), &area, _surface->pixels, _surface->pitch );
+    }
+    if ( code != 0 ) {
+        logError( "RenderEngine::render", "Failed to update texture" + describeFailure( code ) );
+    }
+
+    code = SDL_RenderClear( _renderer.get() );
+    if ( code != 0 ) {
+        logError( "RenderEngine::render", "Failed to clear renderer" + describeFailure( code ) );
+        return;
+    }
+
+    code = SDL_RenderCopy( _renderer.get(), _texture.get(), nullptr, nullptr );
+    if ( code != 0 ) {
+        // The message has no space after the full stop.
+        logError( "RenderEngine::render", "Failed to copy render.The error value: " + std::to_string( code ) +
+                                              ", description: " + SDL_GetError() );
+        return;
+    }
+
+    SDL_RenderPresent( _renderer.get() );
+}
+
+bool RenderEngine::allocate( ResolutionInfo& info, const bool isFullScreen )
+{
+    clear();
+
+    const std::vector<ResolutionInfo> resolutions = getAvailableResolutions();
+    if ( ENGINE_CHECK( !resolutions.empty() ) ) {
+        info = getNearestResolution( info, resolutions );
+    }
+
+    uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if ( isFullScreen ) {
+        // Nearest scaling and the software cursor keep the desktop's mode; otherwise the screen mode changes.
+        flags |= ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+    }
+
+    if ( isWindowInAnyDisplay( info, _windowPos ) != std::optional<bool>( true ) ) {
+        _windowPos = { SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED };
+    }
+
+    _window.reset( SDL_CreateWindow( convertCodePage( _title, CodePageDirection::LOCAL_TO_UTF8 ).c_str(), _windowPos.x,
+                                     _windowPos.y, info.screenWidth, info.screenHeight, flags ) );
+    if ( !_window ) {
+        logError( "RenderEngine::allocate", "Failed to create an application window of " +
+                                                describeSize( info.screenWidth, info.screenHeight ) +
+                                                ". The error: " + SDL_GetError() );
+        return _fail();
+    }
+
+    _syncFullScreen();
+    _scanRenderDrivers();
+
+    _surface.reset(
+        SDL_CreateRGBSurface( 0, info.gameWidth, info.gameHeight, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0 ) );
+    if ( !_surface ) {
+        logError( "RenderEngine::allocate", "Failed to create a surface of " +
+                                                describeSize( info.gameWidth, info.gameHeight ) +
+                                                ". The error: " + SDL_GetError() );
+        return _fail();
+    }
+    if ( _surface->w < 1 || _surface->h < 1 || _surface->w != info.gameWidth || _surface->h != info.gameHeight ) {
+        return _fail();
+    }
+
+    _renderer.reset( SDL_CreateRenderer( _window.get(), _driverId, SDL_RENDERER_ACCELERATED ) );
+    if ( !_renderer ) {
+        logError( "RenderEngine::allocate", "Failed to create a window renderer of " +
+                                                describeSize( info.gameWidth, info.gameHeight ) +
+                                                ". The error: " + SDL_GetError() );
+        return _fail();
+    }
+
+    int code = SDL_SetRenderDrawColor( _renderer.get(), 0, 0, 0, SDL_ALPHA_OPAQUE );
+    if ( code != 0 ) {
+        logError( "RenderEngine::allocate", "Failed to set default color for renderer" + describeFailure( code ) );
+    }
+
+    code = SDL_SetRenderTarget( _renderer.get(), nullptr );
+    if ( code != 0 ) {
+        logError( "RenderEngine::allocate", "Failed to set render target to window" + describeFailure( code ) );
+    }
+
+    // SDL applies the scale quality when a texture is made, so the hint comes first.
+    if ( SDL_SetHint( SDL_HINT_RENDER_SCALE_QUALITY, _isNearestScaling ? "nearest" : "linear" ) == SDL_FALSE ) {
+        logError( "RenderEngine::allocate", "Failed to set the SDL_RENDER_SCALE_QUALITY hint." );
+    }
+    if ( SDL_SetHint( SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0" ) == SDL_FALSE ) {
+        logError( "RenderEngine::allocate", "Failed to set the SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS hint." );
+    }
+
+    code = SDL_RenderSetLogicalSize( _renderer.get(), info.gameWidth, info.gameHeight );
+    if ( code != 0 ) {
+        logError( "RenderEngine::allocate", "Failed to create logical size of " +
+                                                describeSize( info.gameWidth, info.gameHeight ) +
+                                                describeFailure( code ) );
+        return _fail();
+    }
+
+    _texture.reset( SDL_CreateTextureFromSurface( _renderer.get(), _surface.get() ) );
+    if ( !_texture ) {
+        logError( "RenderEngine::allocate", "Failed to create a texture from a surface of " +
+                                                describeSize( info.gameWidth, info.gameHeight ) +
+                                                ". The error: " + SDL_GetError() );
+        return _fail();
+    }
+
+    if ( !_retrieveWindowInfo() ) {
+        return _fail();
+    }
+
+    _updateWindowGrab();
+    _toggleVSync();
+    return true;
+}
+
+bool RenderEngine::isMouseCursorActive() const
+{
+    return _window && ( SDL_GetWindowFlags( _window.get() ) & SDL_WINDOW_MOUSE_FOCUS ) != 0;
+}
+
+bool RenderEngine::_fail()
+{
+    clear();
+    return false;
+}
+
+void RenderEngine::_scanRenderDrivers()
+{
+    // The scan only reports broken drivers: the renderer is always created with index -1, letting SDL choose.
+    _driverId = -1;
+
+    const int driverCount = SDL_GetNumRenderDrivers();
+    if ( driverCount < 0 ) {
+        logError( "RenderEngine::allocate",
+                  "Failed to get the number of render drivers" + describeFailure( driverCount ) );
+    }
+
+    for ( int index = 0; index < driverCount; ++index ) {
+        SDL_RendererInfo driverInfo;
+        const int code = SDL_GetRenderDriverInfo( index, &driverInfo );
+        if ( code != 0 ) {
+            logError( "RenderEngine::allocate", "Failed to get renderer driver info" + describeFailure( code ) );
+            continue;
+        }
+
+        if ( ( driverInfo.flags & SDL_RENDERER_ACCELERATED ) == 0 ) {
+            continue;
+        }
+
+        const auto formatsEnd = driverInfo.texture_formats + driverInfo.num_texture_formats;
+        if ( std::find( driverInfo.texture_formats, formatsEnd, SDL_PIXELFORMAT_RGBA8888 ) != formatsEnd ) {
+            _driverId = index;
+            break;
+        }
+        if ( _driverId < 0 ) {
+            _driverId = index;
+        }
+    }
+
+    _driverId = -1;
+}
+
+void RenderEngine::_syncFullScreen()
+{
+    if ( !_window ) {
+        return;
+    }
+
+    if ( isFullScreen() != BaseRenderEngine::isFullScreen() ) {
+        BaseRenderEngine::toggleFullScreen();
+    }
+    ENGINE_CHECK( isFullScreen() == BaseRenderEngine::isFullScreen() );
+}
+
+void RenderEngine::_updateWindowGrab()
+{
+    if ( !ENGINE_CHECK( _window != nullptr ) ) {
+        return;
+    }
+
+    SDL_SetWindowGrab( _window.get(), isFullScreen() ? SDL_TRUE : SDL_FALSE );
+}
+
+void RenderEngine::_toggleVSync()
+{
+    if ( !ENGINE_CHECK( _renderer != nullptr ) ) {
+        return;
+    }
+
+    const int code = SDL_RenderSetVSync( _renderer.get(), _isVSyncEnabled ? 1 : 0 );
+    if ( code != 0 ) {
+        logError( "RenderEngine::_toggleVSync", std::string( "Failed to " ) +
+                                                    ( _isVSyncEnabled ? "enable" : "disable" ) +
+                                                    " vsync mode for renderer" + describeFailure( code ) );
+    }
+}
+
+bool RenderEngine::_retrieveWindowInfo()
+{
+    const int displayIndex = SDL_GetWindowDisplayIndex( _window.get() );
+    if ( displayIndex < 0 ) {
+        logError( "RenderEngine::_retrieveWindowInfo",
+                  "Failed to get window display index" + describeFailure( displayIndex ) );
+        return false;
+    }
+
+    SDL_DisplayMode mode;
+    const int code = SDL_GetCurrentDisplayMode( displayIndex, &mode );
+    if ( code != 0 ) {
+        logError( "RenderEngine::_retrieveWindowInfo",
+                  "Failed to retrieve current display mode" + describeFailure( code ) );
+        return false;
+    }
+
+    _currentScreenResolution = { mode.w, mode.h };
+    SDL_GetWindowPosition( _window.get(), &_activeWindowROI.x, &_activeWindowROI.y );
+    SDL_GetWindowSize( _window.get(), &_activeWindowROI.width, &_activeWindowROI.height );
+    return true;
+}
