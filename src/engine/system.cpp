@@ -51,6 +51,29 @@ bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
     return true;
 }
 
+struct FileCloser
+{
+    void operator()( std::FILE* file ) const { std::fclose( file ); }
+};
+
+bool writeWholeFile( const std::string& path, const std::string& contents )
+{
+    std::unique_ptr<std::FILE, FileCloser> file( std::fopen( path.c_str(), "w" ) );
+    if ( file == nullptr ) {
+        return false;
+    }
+
+    if ( !contents.empty() && std::fwrite( contents.data(), 1, contents.size(), file.get() ) != contents.size() ) {
+        return false;
+    }
+    // Data still in the buffer can fail to reach the disk: every step must report success.
+    if ( std::fflush( file.get() ) != 0 || fsync( fileno( file.get() ) ) != 0 ) {
+        return false;
+    }
+
+    return std::fclose( file.release() ) == 0;
+}
+
 struct SdlStringDeleter
 {
     void operator()( char* text ) const { SDL_free( text ); }

@@ -11,6 +11,7 @@
 #include "engine/screen.h"
 #include "tarnwick/game/settings.h"
 #include "tarnwick/gui/ui_tool.h"
+#include "support/fresh_process.h"
 #include "support/temp_directory.h"
 
 using tarnwick::Settings;
@@ -58,20 +59,6 @@ namespace
                                      "\n"
                                      "# First time game run (show additional hints): on/off\n"
                                      "first time game run = on\n";
-
-    // The settings are one process-wide object and the data directories are fixed at first use, so every test
-    // runs its body in a fresh copy of this test program (gtest's "threadsafe" death-test style re-executes it).
-    // Everything, temporary directories included, is made inside the child.
-    void runInFreshProcess( const std::function<void()>& body )
-    {
-        GTEST_FLAG_SET( death_test_style, "threadsafe" );
-        EXPECT_EXIT(
-            {
-                body();
-                std::exit( ::testing::Test::HasFailure() ? 1 : 0 );
-            },
-            ::testing::ExitedWithCode( 0 ), "" );
-    }
 
     // HOME in a temporary directory, SDL video on the dummy driver and a 800 x 600 frame buffer.
     struct SettingsEnvironment
