@@ -316,6 +316,94 @@ TEST_F( DisplayTest, FrameBufferCannotBeResizedAsAnImage )
     EXPECT_EQ( display().width(), 1024 );
 }
 
+int emulationChanges = 0;
+
+void countEmulationChange()
+{
+    ++emulationChanges;
+}
+
+class CursorTest : public DisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        emulationChanges = 0;
+        display().cursor().setEmulationChangedCallback( countEmulationChange );
+    }
+
+    void TearDown() override { display().cursor().setEmulationChangedCallback( nullptr ); }
+
+    static bool isSystemCursorShown() { return SDL_ShowCursor( SDL_QUERY ) == SDL_ENABLE; }
+};
+
+TEST_F( CursorTest, EmulationSwitchCallsBackOnlyOnChange )
+{
+    Cursor& cursor = display().cursor();
+    cursor.enableSoftwareEmulation( true );
+    cursor.enableSoftwareEmulation( true );
+    EXPECT_EQ( emulationChanges, 1 );
+    EXPECT_TRUE( cursor.isSoftwareEmulation() );
+
+    cursor.enableSoftwareEmulation( false );
+    cursor.enableSoftwareEmulation( false );
+    EXPECT_EQ( emulationChanges, 2 );
+    EXPECT_FALSE( cursor.isSoftwareEmulation() );
+}
+
+TEST_F( CursorTest, VisibilityWithAndWithoutEmulation )
+{
+    Cursor& cursor = display().cursor();
+
+    // System cursor: shown and hidden through SDL, and SDL has the last word.
+    cursor.show( true );
+    EXPECT_TRUE( isSystemCursorShown() );
+    EXPECT_TRUE( cursor.isVisible() );
+    SDL_ShowCursor( SDL_DISABLE );
+    EXPECT_FALSE( cursor.isVisible() );
+
+    cursor.show( true );
+    // Emulation hides the system cursor; the cursor itself stays meant to be shown.
+    cursor.enableSoftwareEmulation( true );
+    EXPECT_FALSE( isSystemCursorShown() );
+    EXPECT_TRUE( cursor.isVisible() );
+
+    // With emulation, hiding leaves the system cursor alone.
+    SDL_ShowCursor( SDL_ENABLE );
+    cursor.show( false );
+    EXPECT_FALSE( cursor.isVisible() );
+    EXPECT_TRUE( isSystemCursorShown() );
+
+    // Back to the system cursor, which follows the wish to show it.
+    cursor.show( true );
+    SDL_ShowCursor( SDL_DISABLE );
+    cursor.enableSoftwareEmulation( false );
+    EXPECT_TRUE( isSystemCursorShown() );
+    EXPECT_TRUE( cursor.isVisible() );
+}
+
+TEST_F( CursorTest, UpdateWithEmulationKeepsTheImage )
+{
+    Cursor& cursor = display().cursor();
+    Image image( 5, 4 );
+    image.fill( 0xFF00FF00u );
+
+    cursor.enableSoftwareEmulation( true );
+    cursor.update( image, -1, -2 );
+    ASSERT_EQ( cursor.image().width(), 5 );
+    ASSERT_EQ( cursor.image().height(), 4 );
+    EXPECT_EQ( cursor.image().x(), -1 );
+    EXPECT_EQ( cursor.image().y(), -2 );
+    EXPECT_EQ( cursor.image().pixels()[19], 0xFF00FF00u );
+
+    // An empty image is refused.
+    const std::string logBefore = environment->logText();
+    cursor.update( Image(), 0, 0 );
+    EXPECT_EQ( cursor.image().width(), 5 );
+    EXPECT_NE( environment->logText().substr( logBefore.size() ).find( "!image.empty()" ), std::string::npos );
+}
+
 class DummyRenderEngineTest : public DisplayTest
 {
 protected:

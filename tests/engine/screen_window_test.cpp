@@ -1,0 +1,270 @@
+// The display and its SDL render engine in a real window, on an Xvfb server of the test's own.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/logging.h"
+#include "engine/render_engine.h"
+#include "engine/screen.h"
+#include "support/process.h"
+#include "support/temp_directory.h"
+#include "support/window_capture.h"
+#include "support/xvfb_server.h"
+
+namespace
+{
+class XvfbEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE( _server.start( 1280, 1024 ) ) << _server.log();
+        setenv( "DISPLAY", _server.display().c_str(), 1 );
+        setenv( "SDL_VIDEODRIVER", "x11", 1 );
+        setenv( "HOME", _home.path().c_str(), 1 );
+        openLogFile();
+        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
+    }
+
+    void TearDown() override
+    {
+        Display::instance().release();
+        SDL_Quit();
+    }
+
+    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
+
+private:
+    XvfbServer _server;
+    TempDirectory _home;
+};
+
+XvfbEnvironment* environment =
+    static_cast<XvfbEnvironment*>( testing::AddGlobalTestEnvironment( new XvfbEnvironment ) );
+
+// The one window the engine has made, if any.
+SDL_Window* findWindow()
+{
+    for ( uint32_t id = 1; id < 1000; ++id ) {
+        if ( SDL_Window* window = SDL_GetWindowFromID( id ); window != nullptr ) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+Size windowSize( SDL_Window* window )
+{
+    Size size;
+    SDL_GetWindowSize( window, &size.width, &size.height );
+    return size;
+}
+
+// The GL driver hands frames to the X server on a connection of its own, so a frame can arrive a little later.
+uint32_t readWindowPixel( SDL_Window* window, const int32_t x, const int32_t y, const uint32_t expected )
+{
+    uint32_t pixel = 0xDEADBEEFu;
+    waitUntil(
+        [&]() {
+            const std::vector<uint32_t> pixels = captureWindow( window, { x, y, 1, 1 } );
+            pixel = pixels.empty() ? 0xDEADBEEFu : pixels[0];
+            return pixel == expected;
+        },
+        std::chrono::seconds( 5 ) );
+    return pixel;
+}
+
+#define EXPECT_WINDOW_PIXEL( window, x, y, expected ) EXPECT_EQ( readWindowPixel( window, x, y, expected ), expected )
+
+void pumpEvents()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
+}
+
+class WindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A fresh engine: no window, windowed, centred, no title.
+        // No window and a frame buffer that matches no request of the tests, so that each makes its own window.
+        display().setEngine( std::make_unique<BaseRenderEngine>() );
+        display().setResolution( { 640, 480 } );
+
+        auto engine = std::make_unique<RenderEngine>();
+        engine->setNearestScaling( true );
+        display().setEngine( std::move( engine ) );
+        display().setPreRenderHook( {} );
+        display().setPostRenderHook( {} );
+        display().cursor().show( false );
+        display().cursor().enableSoftwareEmulation( false );
+    }
+
+    void TearDown() override
+    {
+        // Every path here works: nothing is reported.
+        EXPECT_EQ( environment->logText().find( "[ERROR]" ), std::string::npos ) << environment->logText();
+    }
+
+    static Display& display() { return Display::instance(); }
+};
+
+TEST_F( WindowTest, WindowShowsTheFrameBuffer )
+{
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+    EXPECT_EQ( windowSize( window ), Size( 800, 600 ) );
+    EXPECT_FALSE( display().engine().isFullScreen() );
+    EXPECT_EQ( display().engine().getActiveWindowROI().width, 800 );
+    EXPECT_EQ( display().engine().getCurrentScreenResolution(), Size( 1280, 1024 ) );
+
+    display().fill( 0xFF112233u );
+    fill( display(), 10, 20, 30, 40, 0xFF0000FFu );
+    display().render( { 0, 0, 800, 600 } );
+
+    EXPECT_WINDOW_PIXEL( window, 0, 0, 0x112233u );
+    EXPECT_WINDOW_PIXEL( window, 10, 20, 0x0000FFu );
+    EXPECT_WINDOW_PIXEL( window, 39, 59, 0x0000FFu );
+    EXPECT_WINDOW_PIXEL( window, 40, 59, 0x112233u );
+
+    // This render covers the previous one, the whole frame, as well.
+    display().render( { 600, 400, 5, 5 } );
+
+    // A partial render updates only its rectangle (with the previous one) of the texture, from rows packed in the
+    // staging surface.
+    fill( display(), 700, 500, 20, 10, 0xFF00FF00u );
+    fill( display(), 0, 0, 5, 5, 0xFFFFFFFFu );
+    display().render( { 700, 500, 20, 10 } );
+    EXPECT_WINDOW_PIXEL( window, 700, 500, 0x00FF00u );
+    EXPECT_WINDOW_PIXEL( window, 719, 509, 0x00FF00u );
+    EXPECT_WINDOW_PIXEL( window, 720, 509, 0x112233u );
+    // Outside both this and the previous area: drawn, not yet shown.
+    EXPECT_WINDOW_PIXEL( window, 0, 0, 0x112233u );
+}
+
+TEST_F( WindowTest, TitleSurvivesNewWindows )
+{
+    BaseRenderEngine& engine = display().engine();
+    // Before any window: dropped.
+    engine.setTitle( "dropped" );
+    display().setResolution( { 800, 600 } );
+    ASSERT_NE( findWindow(), nullptr );
+    EXPECT_STREQ( SDL_GetWindowTitle( findWindow() ), "" );
+
+    engine.setTitle( "tarnwick engine, version: 0.0.1" );
+    display().setResolution( { 1024, 768 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+    EXPECT_EQ( windowSize( window ), Size( 1024, 768 ) );
+    EXPECT_STREQ( SDL_GetWindowTitle( window ), "tarnwick engine, version: 0.0.1" );
+
+    display().setResolution( { 800, 600 } );
+    EXPECT_STREQ( SDL_GetWindowTitle( findWindow() ), "tarnwick engine, version: 0.0.1" );
+}
+
+TEST_F( WindowTest, LeavingFullScreenRestoresTheWindowedSize )
+{
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+    SDL_SetWindowSize( window, 900, 700 );
+    pumpEvents();
+    ASSERT_EQ( windowSize( window ), Size( 900, 700 ) );
+
+    BaseRenderEngine& engine = display().engine();
+    engine.toggleFullScreen();
+    pumpEvents();
+    EXPECT_TRUE( engine.isFullScreen() );
+    EXPECT_NE( SDL_GetWindowFlags( window ) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U );
+
+    engine.toggleFullScreen();
+    pumpEvents();
+    EXPECT_FALSE( engine.isFullScreen() );
+    EXPECT_EQ( windowSize( window ), Size( 900, 700 ) );
+    EXPECT_EQ( engine.getActiveWindowROI().width, 900 );
+    EXPECT_EQ( engine.getActiveWindowROI().height, 700 );
+}
+
+TEST_F( WindowTest, FullScreenChosenWithoutAWindowOpensTheNextWindowInFullScreen )
+{
+    BaseRenderEngine& engine = display().engine();
+    engine.toggleFullScreen();
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+    EXPECT_TRUE( engine.isFullScreen() );
+    EXPECT_NE( SDL_GetWindowFlags( window ) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U );
+
+    // The full-screen state survives a change of resolution.
+    display().setResolution( { 1024, 768 } );
+    ASSERT_NE( findWindow(), nullptr );
+    EXPECT_TRUE( engine.isFullScreen() );
+}
+
+TEST_F( WindowTest, SoftwareCursorIsShownAndWipedWhenItMoves )
+{
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+
+    constexpr uint32_t background = 0xFF404040u;
+    display().fill( background );
+    display().render( { 0, 0, 800, 600 } );
+
+    Image cursorImage( 4, 4 );
+    cursorImage.fill( 0xFF0000FFu );
+    Cursor& cursor = display().cursor();
+    cursor.enableSoftwareEmulation( true );
+    cursor.update( cursorImage, 0, 0 );
+    cursor.setPosition( 100, 100 );
+    cursor.show( true );
+
+    display().render( { 100, 100, 1, 1 } );
+    EXPECT_WINDOW_PIXEL( window, 100, 100, 0x0000FFu );
+    EXPECT_WINDOW_PIXEL( window, 103, 103, 0x0000FFu );
+    EXPECT_WINDOW_PIXEL( window, 104, 103, 0x404040u );
+    // Not left in the frame buffer.
+    EXPECT_EQ( display().pixels()[100 * 800 + 100], background );
+
+    // Moved: the new position is painted and the old one refreshed from the frame buffer.
+    cursor.setPosition( 300, 200 );
+    display().render( { 300, 200, 1, 1 } );
+    EXPECT_WINDOW_PIXEL( window, 300, 200, 0x0000FFu );
+    EXPECT_WINDOW_PIXEL( window, 100, 100, 0x404040u );
+    EXPECT_WINDOW_PIXEL( window, 103, 103, 0x404040u );
+}
+TEST_F( WindowTest, CursorImageBecomesTheSystemCursorWithoutEmulation )
+{
+    display().setResolution( { 800, 600 } );
+    Cursor& cursor = display().cursor();
+    Image image( 7, 3 );
+    image.fill( 0xFF00FF00u );
+    const Sprite emulatedBefore = cursor.image();
+
+    cursor.show( true );
+    SDL_Cursor* before = SDL_GetCursor();
+    cursor.update( image, 1, 2 );
+    SDL_Cursor* systemCursor = SDL_GetCursor();
+    EXPECT_NE( systemCursor, nullptr );
+    EXPECT_NE( systemCursor, before );
+    EXPECT_EQ( SDL_ShowCursor( SDL_QUERY ), SDL_ENABLE );
+    // The emulated image is not touched.
+    EXPECT_EQ( cursor.image().width(), emulatedBefore.width() );
+    EXPECT_EQ( cursor.image().x(), emulatedBefore.x() );
+
+    // A new image replaces the system cursor.
+    cursor.update( image, 0, 0 );
+    EXPECT_NE( SDL_GetCursor(), systemCursor );
+
+    // Emulation drops the system cursor and hides it.
+    cursor.enableSoftwareEmulation( true );
+    EXPECT_EQ( SDL_ShowCursor( SDL_QUERY ), SDL_DISABLE );
+    EXPECT_TRUE( cursor.isVisible() );
+}
+} // namespace

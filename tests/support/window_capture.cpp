@@ -1,0 +1,49 @@
+#include "support/window_capture.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+uint32_t extractChannel( const unsigned long value, const unsigned long mask )
+{
+    if ( mask == 0 ) {
+        return 0;
+    }
+    return static_cast<uint32_t>( ( value & mask ) >> __builtin_ctzl( mask ) );
+}
+} // namespace
+
+std::vector<uint32_t> captureWindow( SDL_Window* window, const Rect& area )
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION( &info.version );
+    if ( window == nullptr || SDL_GetWindowWMInfo( window, &info ) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ) {
+        return {};
+    }
+
+    // Everything drawn so far reaches the server first.
+    XSync( info.info.x11.display, False );
+    XImage* image =
+        XGetImage( info.info.x11.display, info.info.x11.window, area.x, area.y, static_cast<unsigned>( area.width ),
+                   static_cast<unsigned>( area.height ), AllPlanes, ZPixmap );
+    if ( image == nullptr ) {
+        return {};
+    }
+
+    std::vector<uint32_t> pixels;
+    pixels.reserve( static_cast<size_t>( area.width ) * area.height );
+    for ( int32_t y = 0; y < area.height; ++y ) {
+        for ( int32_t x = 0; x < area.width; ++x ) {
+            const unsigned long value = XGetPixel( image, x, y );
+            pixels.push_back( extractChannel( value, image->red_mask ) |
+                              ( extractChannel( value, image->green_mask ) << 8 ) |
+                              ( extractChannel( value, image->blue_mask ) << 16 ) );
+        }
+    }
+
+    XDestroyImage( image );
+    return pixels;
+}
