@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datakit
+{
+// One directory record of a ".q7r" archive. A record with a reference stores no bytes (offset 0).
+struct ArchiveRecord
+{
+    std::string name;
+    std::vector<uint8_t> stored;
+    uint32_t compressedSize{ 0 }; // 0: the stored size is written
+    uint32_t auxValue1{ 0 };
+    std::string auxText;
+    std::string reference;
+    uint32_t auxValue2{ 0 };
+};
+
+// Builds a resource archive: the magic 'Q' '7' 'R' 0x05, the directory offset, the stored bytes of
+// every entry in the order added, then the directory.
+class ArchiveWriter
+{
+public:
+    // Stores the bytes as they are (callers gzip them first).
+    void addEntry( const std::string& name, std::vector<uint8_t> stored );
+    // Gzips the bytes and stores the result.
+    void addCompressedEntry( const std::string& name, const std::vector<uint8_t>& data );
+    void addReference( const std::string& name, const std::string& reference );
+    void addRecord( ArchiveRecord record );
+
+    // Empty when a name, text or size does not fit the format's fields.
+    std::vector<uint8_t> write() const;
+    // False when the archive cannot be built or the file cannot be written.
+    bool writeFile( const std::string& path ) const;
+
+    size_t entryCount() const { return _records.size(); }
+
+private:
+    std::vector<ArchiveRecord> _records;
+};
+} // namespace datakit

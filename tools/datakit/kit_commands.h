@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace datakit
+{
+// The q7r-kit commands. Each takes its arguments (after the command's name), writes its report to out and
+// its usage complaints to err, and gives the process exit status: 0 on success, 1 on failure, 2 on wrong usage.
+
+// sample DIR: writes DIR/data/valdmoor.q7r and DIR/data/music.q7r.
+int runSampleCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// list ARCHIVE: one line per entry: name, kind, stored size, inflated size, reference.
+int runListCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// check ARCHIVE...: inflates and decodes every entry; status 0 only when everything decodes.
+int runCheckCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// extract ARCHIVE DIR [ENTRY...]: the inflated entries, and each decoded picture as PNG files.
+int runExtractCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// pack DIR ARCHIVE: an archive of the regular files of DIR, each gzipped, named by its file name.
+int runPackCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+} // namespace datakit

@@ -1,0 +1,248 @@
+#include "datakit/palette_quantizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr float NEAR_BLACK = 0.035f;
+
+struct ColorCount
+{
+    uint32_t color; // 0xRRGGBB
+    uint32_t count;
+};
+
+int channel( uint32_t color, int index )
+{
+    return static_cast<int>( ( color >> ( 16 - 8 * index ) ) & 0xFF );
+}
+
+// A box of the colour cube holding colours [begin, end) of the shared list.
+struct ColorBox
+{
+    size_t begin;
+    size_t end;
+
+    int longestChannel( const std::vector<ColorCount>& colors, int& range ) const
+    {
+        int best = 0;
+        range = -1;
+        for ( int c = 0; c < 3; ++c ) {
+            int low = 255;
+            int high = 0;
+            for ( size_t i = begin; i < end; ++i ) {
+                low = std::min( low, channel( colors[i].color, c ) );
+                high = std::max( high, channel( colors[i].color, c ) );
+            }
+            if ( high - low > range ) {
+                range = high - low;
+                best = c;
+            }
+        }
+        return best;
+    }
+};
+
+std::vector<std::array<uint8_t, 3>> medianCut( std::vector<ColorCount> colors, size_t maxColors )
+{
+    std::vector<ColorBox> boxes;
+    if ( !colors.empty() ) {
+        boxes.push_back( { 0, colors.size() } );
+    }
+    while ( boxes.size() < maxColors ) {
+        // Split the box with the widest channel range, weighted by how many pixels it holds.
+        size_t chosen = boxes.size();
+        double bestScore = 0;
+        int chosenChannel = 0;
+        for ( size_t b = 0; b < boxes.size(); ++b ) {
+            if ( boxes[b].end - boxes[b].begin < 2 ) {
+                continue;
+            }
+            int range = 0;
+            const int c = boxes[b].longestChannel( colors, range );
+            uint64_t pixels = 0;
+            for ( size_t i = boxes[b].begin; i < boxes[b].end; ++i ) {
+                pixels += colors[i].count;
+            }
+            const double score = static_cast<double>( range ) * std::sqrt( static_cast<double>( pixels ) );
+            if ( range > 0 && score > bestScore ) {
+                bestScore = score;
+                chosen = b;
+                chosenChannel = c;
+            }
+        }
+        if ( chosen == boxes.size() ) {
+            break;
+        }
+        ColorBox box = boxes[chosen];
+        std::sort( colors.begin() + static_cast<std::ptrdiff_t>( box.begin ),
+                   colors.begin() + static_cast<std::ptrdiff_t>( box.end ),
+                   [chosenChannel]( const ColorCount& left, const ColorCount& right ) {
+                       const int l = channel( left.color, chosenChannel );
+                       const int r = channel( right.color, chosenChannel );
+                       return l != r ? l < r : left.color < right.color;
+                   } );
+        uint64_t total = 0;
+        for ( size_t i = box.begin; i < box.end; ++i ) {
+            total += colors[i].count;
+        }
+        uint64_t running = 0;
+        size_t middle = box.begin + 1;
+        for ( size_t i = box.begin; i + 1 < box.end; ++i ) {
+            running += colors[i].count;
+            middle = i + 1;
+            if ( running * 2 >= total ) {
+                break;
+            }
+        }
+        boxes[chosen] = { box.begin, middle };
+        boxes.push_back( { middle, box.end } );
+    }
+
+    std::vector<std::array<uint8_t, 3>> palette;
+    for ( const ColorBox& box : boxes ) {
+        uint64_t sums[3] = { 0, 0, 0 };
+        uint64_t total = 0;
+        for ( size_t i = box.begin; i < box.end; ++i ) {
+            for ( int c = 0; c < 3; ++c ) {
+                sums[c] += static_cast<uint64_t>( channel( colors[i].color, c ) ) * colors[i].count;
+            }
+            total += colors[i].count;
+        }
+        palette.push_back( { static_cast<uint8_t>( ( sums[0] + total / 2 ) / total ),
+                             static_cast<uint8_t>( ( sums[1] + total / 2 ) / total ),
+                             static_cast<uint8_t>( ( sums[2] + total / 2 ) / total ) } );
+    }
+    return palette;
+}
+
+size_t nearestEntry( const std::vector<std::array<uint8_t, 3>>& palette, size_t first, uint32_t color )
+{
+    size_t best = first;
+    int bestDistance = 1 << 30;
+    for ( size_t i = first; i < palette.size(); ++i ) {
+        const int dr = palette[i][0] - channel( color, 0 );
+        const int dg = palette[i][1] - channel( color, 1 );
+        const int db = palette[i][2] - channel( color, 2 );
+        // Weights close to the eye's sensitivity: green most, blue least.
+        const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if ( distance < bestDistance ) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+uint32_t packColor( const datakit::Color& color )
+{
+    return static_cast<uint32_t>( datakit::toByte( color.r ) ) << 16 |
+           static_cast<uint32_t>( datakit::toByte( color.g ) ) << 8 | datakit::toByte( color.b );
+}
+} // namespace
+
+namespace datakit
+{
+PaletteImage makePaletteImage( const Canvas& canvas, int32_t x, int32_t y, PaletteImageType imageType,
+                               uint16_t transparentCount, const std::string& name )
+{
+    const bool hasAlpha = imageType == PaletteImageType::ALPHA;
+    const auto alphaStep = [hasAlpha]( const Color& color ) -> uint8_t {
+        if ( hasAlpha ) {
+            return static_cast<uint8_t>( std::lround( clamp01( color.a ) * 15.0f ) );
+        }
+        return color.a >= 0.5f ? 15 : 0;
+    };
+    const auto isShadow = [hasAlpha, transparentCount]( const Color& color ) {
+        return hasAlpha && transparentCount > 0 && color.r < NEAR_BLACK && color.g < NEAR_BLACK && color.b < NEAR_BLACK;
+    };
+
+    PaletteImage image;
+    image.name = name;
+    image.imageType = imageType;
+    image.transparentCount = transparentCount;
+    image.x = x;
+    image.y = y;
+    image.width = canvas.width();
+    image.height = canvas.height();
+
+    std::map<uint32_t, uint32_t> histogram;
+    for ( int32_t row = 0; row < canvas.height(); ++row ) {
+        int32_t first = canvas.width();
+        int32_t last = -1;
+        for ( int32_t column = 0; column < canvas.width(); ++column ) {
+            if ( alphaStep( canvas.at( column, row ) ) > 0 ) {
+                first = std::min( first, column );
+                last = column;
+            }
+        }
+        RowSpan span;
+        if ( last >= first ) {
+            span = { static_cast<int16_t>( first ), static_cast<int16_t>( last + 1 ) };
+            for ( int32_t column = first; column <= last; ++column ) {
+                const Color& color = canvas.at( column, row );
+                if ( alphaStep( color ) > 0 && !isShadow( color ) ) {
+                    ++histogram[packColor( color )];
+                }
+            }
+        }
+        image.rows.push_back( span );
+    }
+
+    std::vector<ColorCount> colors;
+    for ( const auto& [color, count] : histogram ) {
+        colors.push_back( { color, count } );
+    }
+    image.palette.assign( transparentCount, { 0, 0, 0 } );
+    const std::vector<std::array<uint8_t, 3>> chosen = medianCut( colors, 256u - transparentCount );
+    image.palette.insert( image.palette.end(), chosen.begin(), chosen.end() );
+    if ( image.palette.size() == transparentCount ) {
+        // Nothing visible: one colour entry keeps the palette larger than the transparent count.
+        image.palette.push_back( { 0, 0, 0 } );
+    }
+
+    std::map<uint32_t, uint8_t> lookup;
+    for ( int32_t row = 0; row < canvas.height(); ++row ) {
+        const RowSpan& span = image.rows[static_cast<size_t>( row )];
+        for ( int32_t column = span.startX; column < span.endX; ++column ) {
+            const Color& color = canvas.at( column, row );
+            const uint8_t step = alphaStep( color );
+            uint8_t index = 0;
+            if ( step > 0 && !isShadow( color ) ) {
+                const uint32_t packed = packColor( color );
+                auto found = lookup.find( packed );
+                if ( found == lookup.end() ) {
+                    found =
+                        lookup
+                            .emplace( packed,
+                                      static_cast<uint8_t>( nearestEntry( image.palette, transparentCount, packed ) ) )
+                            .first;
+                }
+                index = found->second;
+            }
+            image.indices.push_back( index );
+            if ( hasAlpha ) {
+                image.alpha.push_back( step );
+            }
+        }
+    }
+    return image;
+}
+
+PaletteImage makeTransparentImage( int32_t x, int32_t y, int32_t width, int32_t height, const std::string& name )
+{
+    PaletteImage image;
+    image.palette = { { 0, 0, 0 }, { 0, 0, 0 } };
+    image.transparentCount = 1;
+    image.name = name;
+    image.imageType = PaletteImageType::PLAIN;
+    image.x = x;
+    image.y = y;
+    image.width = width;
+    image.height = height;
+    image.rows.assign( static_cast<size_t>( height ), RowSpan{} );
+    return image;
+}
+} // namespace datakit

@@ -1,0 +1,136 @@
+#include "datakit/picture_writer.h"
+
+#include <limits>
+
+#include "datakit/byte_writer.h"
+
+namespace
+{
+constexpr size_t MAX_PALETTE_SIZE = 256;
+constexpr uint8_t ALPHA_MAX = 15;
+
+bool isEmptyImage( const datakit::PaletteImage& image )
+{
+    return image.x == 0 && image.y == 0 && image.width == 0 && image.height == 0;
+}
+
+// Number of span pixels, or -1 when a span or the row count breaks the format's rules.
+int64_t countSpanPixels( const datakit::PaletteImage& image )
+{
+    if ( image.height < 1 || image.width < 0 || static_cast<int64_t>( image.rows.size() ) != image.height ||
+         image.width > std::numeric_limits<int16_t>::max() ) {
+        return -1;
+    }
+    int64_t total = 0;
+    for ( const datakit::RowSpan& span : image.rows ) {
+        if ( span.startX < 0 || span.endX > image.width || span.startX > span.endX ) {
+            return -1;
+        }
+        total += span.endX - span.startX;
+    }
+    return total;
+}
+} // namespace
+
+namespace datakit
+{
+std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
+{
+    if ( picture.width <= 0 || picture.height <= 0 ) {
+        return {};
+    }
+    const uint64_t dataSize = 3ull * static_cast<uint64_t>( picture.width ) * static_cast<uint64_t>( picture.height );
+    if ( dataSize != picture.pixels.size() || dataSize > std::numeric_limits<uint32_t>::max() ) {
+        return {};
+    }
+    ByteWriter writer;
+    writer.put16( 1 ); // format
+    writer.put16( 0 ); // reserved
+    writer.put32( static_cast<uint32_t>( picture.height ) );
+    writer.put32( static_cast<uint32_t>( picture.width ) );
+    writer.put32( static_cast<uint32_t>( dataSize ) );
+    writer.putBytes( picture.pixels );
+    return writer.release();
+}
+
+bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes )
+{
+    if ( image.palette.empty() || image.palette.size() > MAX_PALETTE_SIZE ||
+         image.transparentCount >= image.palette.size() || image.name.size() > std::numeric_limits<uint16_t>::max() ) {
+        return false;
+    }
+
+    ByteWriter writer;
+    writer.put16( static_cast<uint32_t>( image.palette.size() ) );
+    writer.put16( image.transparentCount );
+    for ( const std::array<uint8_t, 3>& entry : image.palette ) {
+        writer.putBytes( entry.data(), entry.size() );
+    }
+    writer.put16( static_cast<uint32_t>( image.name.size() ) );
+    writer.putText( image.name );
+    writer.put8( static_cast<uint8_t>( image.imageType ) );
+
+    if ( isEmptyImage( image ) ) {
+        writer.putZeros( 16 );
+        bytes.insert( bytes.end(), writer.bytes().begin(), writer.bytes().end() );
+        return true;
+    }
+
+    const int64_t total = countSpanPixels( image );
+    const bool hasAlpha = image.imageType == PaletteImageType::ALPHA;
+    if ( total < 0 || static_cast<int64_t>( image.indices.size() ) != total ||
+         ( hasAlpha && static_cast<int64_t>( image.alpha.size() ) != total ) ||
+         total > std::numeric_limits<int32_t>::max() ) {
+        return false;
+    }
+    for ( const uint8_t value : image.alpha ) {
+        if ( value > ALPHA_MAX ) {
+            return false;
+        }
+    }
+
+    writer.putSigned32( image.x );
+    writer.putSigned32( image.y );
+    writer.putSigned32( image.x + image.width );
+    writer.putSigned32( image.y + image.height );
+
+    // Each row's offset is the running count of span pixels before it.
+    uint32_t offset = 0;
+    for ( const RowSpan& span : image.rows ) {
+        writer.put16( static_cast<uint16_t>( span.startX ) );
+        writer.put16( static_cast<uint16_t>( span.endX ) );
+        writer.put32( offset );
+        offset += static_cast<uint32_t>( span.endX - span.startX );
+    }
+    writer.putBytes( image.indices );
+
+    if ( hasAlpha ) {
+        // Two span pixels per byte: the first in the low nibble, the second in the high nibble.
+        for ( size_t i = 0; i < image.alpha.size(); i += 2 ) {
+            const uint8_t high = i + 1 < image.alpha.size() ? image.alpha[i + 1] : 0;
+            writer.put8( image.alpha[i] | ( high << 4 ) );
+        }
+        if ( image.transparentCount > 0 ) {
+            // A block the engine skips; its content has no meaning for it.
+            writer.putZeros( static_cast<size_t>( ( total + 131 ) / 128 ) );
+        }
+    }
+
+    bytes.insert( bytes.end(), writer.bytes().begin(), writer.bytes().end() );
+    return true;
+}
+
+std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images )
+{
+    if ( images.empty() || images.size() > std::numeric_limits<uint16_t>::max() ) {
+        return {};
+    }
+    std::vector<uint8_t> bytes = { static_cast<uint8_t>( images.size() ), static_cast<uint8_t>( images.size() >> 8 ) };
+    for ( const PaletteImage& image : images ) {
+        if ( !appendPaletteImage( image, bytes ) ) {
+            return {};
+        }
+    }
+    return bytes;
+}
+} // namespace datakit

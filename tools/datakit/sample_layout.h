@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/geometry.h"
+
+// What the sample data set holds and where its menu pictures lie, for the kit and for tests that run the
+// engine on the sample set.
+namespace datakit
+{
+inline constexpr const char* SAMPLE_MAIN_ARCHIVE = "valdmoor.q7r";
+inline constexpr const char* SAMPLE_MUSIC_ARCHIVE = "music.q7r";
+inline constexpr const char* SAMPLE_DATA_DIRECTORY = "data";
+
+inline constexpr const char* CURSOR_ENTRY = "animation.sample_cursor.q7d";
+inline constexpr const char* BUTTON_SOUND_ENTRY = "sound.miscellaneous.button.q7d";
+inline constexpr const char* MENU_MUSIC_ENTRY = "sound.main_menu.q7d";
+
+// The three menu resolutions, in the order of the catalogue's ids.
+struct MenuResolution
+{
+    int32_t width;
+    int32_t height;
+    const char* backgroundEntry;
+    const char* layersEntry;
+};
+
+inline constexpr int32_t MENU_RESOLUTION_COUNT = 3;
+inline constexpr MenuResolution MENU_RESOLUTIONS[MENU_RESOLUTION_COUNT] = {
+    { 800, 600, "bitmap_raw.menu.main.0800.q7d", "layers.menu.main.0800.q7d" },
+    { 1024, 768, "bitmap_raw.menu.main.1024.q7d", "layers.menu.main.1024.q7d" },
+    { 1280, 1024, "bitmap_raw.menu.main.1280.q7d", "layers.menu.main.1280.q7d" }
+};
+
+// Layers 0 to 2 are decorations that the background picture already shows; then four layers per button.
+inline constexpr int32_t MENU_LAYER_COUNT = 23;
+inline constexpr int32_t MENU_PANEL_LAYER = 0;
+inline constexpr int32_t MENU_TITLE_LAYER = 1;
+inline constexpr int32_t MENU_CREST_LAYER = 2;
+
+struct MenuButtonLayers
+{
+    const char* caption;
+    int32_t highlighted;
+    int32_t pressed;
+    int32_t normal;
+    int32_t captionArea;
+};
+
+// The buttons in the order of their layers.
+inline constexpr int32_t MENU_BUTTON_COUNT = 5;
+inline constexpr MenuButtonLayers MENU_BUTTON_LAYERS[MENU_BUTTON_COUNT] = { { "Load Game", 3, 4, 5, 6 },
+                                                                            { "Multiplayer", 7, 8, 9, 10 },
+                                                                            { "New Game", 11, 12, 13, 14 },
+                                                                            { "Options", 15, 16, 17, 18 },
+                                                                            { "Quit", 19, 20, 21, 22 } };
+
+// Row height of the large font, in which the menu draws its captions.
+inline constexpr int32_t CAPTION_ROW_HEIGHT = 33;
+
+// Where one button's layers lie. The face is the button's plate; the normal layer adds its drop shadow,
+// the highlighted layer a glow on every side, and the pressed layer is the face moved down and right,
+// so all three rectangles differ.
+struct MenuButtonGeometry
+{
+    Rect face;
+    Rect normal;
+    Rect highlighted;
+    Rect pressed;
+    Rect caption;
+};
+
+struct MenuLayout
+{
+    int32_t width{ 0 };
+    int32_t height{ 0 };
+    Rect panel;
+    Rect title;
+    Rect crest;
+    MenuButtonGeometry buttons[MENU_BUTTON_COUNT]; // in the order of MENU_BUTTON_LAYERS
+    int32_t glow{ 0 };                             // width of the highlighted layer's glow
+};
+
+// The layout of the resolution with that index (0 to 2); index 0 for any other value.
+MenuLayout getMenuLayout( int32_t resolutionIndex );
+
+// Top-to-bottom order of the buttons on the screen, as indices into MENU_BUTTON_LAYERS.
+inline constexpr int32_t MENU_BUTTON_SCREEN_ORDER[MENU_BUTTON_COUNT] = { 2, 0, 1, 3, 4 };
+
+// Offset of the pressed layer from the face.
+inline constexpr int32_t PRESSED_SHIFT = 2;
+
+// The fonts: entry, the row height their glyphs fit, and the DejaVu face they are rendered from.
+struct SampleFont
+{
+    const char* entry;
+    int32_t rowHeight;
+    const char* faceFile;
+    bool glyphsLeftOfPen; // the button fonts: every glyph has a negative x
+};
+
+inline constexpr int32_t SAMPLE_FONT_COUNT = 9;
+inline constexpr SampleFont SAMPLE_FONTS[SAMPLE_FONT_COUNT] = {
+    { "font.prose_antique.10.q7d", 15, "DejaVuSerif-Bold.ttf", true },  // button sizes
+    { "font.prose_antique.12.q7d", 13, "DejaVuSans.ttf", false },       // not used by the engine
+    { "font.prose_antique.14.q7d", 11, "DejaVuSans.ttf", false },       // small, variant 0
+    { "font.prose_antique.16.q7d", 11, "DejaVuSans-Bold.ttf", false },  // small, variant 1
+    { "font.prose_antique.18.q7d", 11, "DejaVuSerif.ttf", false },      // small, variant 2
+    { "font.prose_antique.20.q7d", 17, "DejaVuSerif.ttf", false },      // normal
+    { "font.prose_antique.22.q7d", 25, "DejaVuSerif.ttf", false },      // not used by the engine
+    { "font.prose_antique.24.q7d", 29, "DejaVuSerif-Bold.ttf", false }, // not used by the engine
+    { "font.prose_antique.26.q7d", CAPTION_ROW_HEIGHT, "DejaVuSerif-Bold.ttf", false }
+}; // large
+
+// The button click: 8-bit mono samples.
+inline constexpr uint32_t BUTTON_SOUND_SAMPLE_RATE = 22050;
+// The menu music: a WAVE file of 16-bit mono samples that loops without a seam.
+inline constexpr uint32_t MENU_MUSIC_SAMPLE_RATE = 22050;
+
+// The cursor's frame 0: an arrow whose tip, the hot spot, is the top-left pixel.
+inline constexpr int32_t CURSOR_FRAME_COUNT = 2;
+} // namespace datakit

@@ -1,0 +1,69 @@
+#include "datakit/sound_writer.h"
+
+#include "datakit/byte_writer.h"
+
+namespace
+{
+enum SoundType : uint16_t
+{
+    RAW_SAMPLES = 0,
+    AUDIO_FILE = 1
+};
+
+constexpr uint32_t BITS_PER_SAMPLE_16 = 16;
+} // namespace
+
+namespace datakit
+{
+std::vector<uint8_t> writeRawSound( const RawSound& sound )
+{
+    if ( sound.channels == 0 ) {
+        return {};
+    }
+    ByteWriter writer;
+    writer.put16( RAW_SAMPLES );
+    writer.putZeros( 2 );
+    writer.put8( sound.channels );
+    writer.put32( sound.sampleRate );
+    writer.putZeros( 4 );
+    writer.put16( sound.channels ); // block align: one byte per channel
+    writer.putBytes( sound.samples );
+    return writer.release();
+}
+
+std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile )
+{
+    ByteWriter writer;
+    writer.put16( AUDIO_FILE );
+    writer.putZeros( 17 );
+    writer.putBytes( audioFile );
+    return writer.release();
+}
+
+std::vector<uint8_t> writeWaveFile( uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples )
+{
+    if ( channels == 0 ) {
+        return {};
+    }
+    const uint32_t blockAlign = channels * BITS_PER_SAMPLE_16 / 8;
+    const uint32_t dataSize = static_cast<uint32_t>( samples.size() * 2 );
+    ByteWriter writer;
+    writer.putText( "RIFF" );
+    writer.put32( dataSize + 36 );
+    writer.putText( "WAVE" );
+    writer.putText( "fmt " );
+    writer.put32( 16 );
+    writer.put16( 1 ); // PCM
+    writer.put16( channels );
+    writer.put32( sampleRate );
+    writer.put32( sampleRate * blockAlign );
+    writer.put16( blockAlign );
+    writer.put16( BITS_PER_SAMPLE_16 );
+    writer.putText( "data" );
+    writer.put32( dataSize );
+    for ( const int16_t sample : samples ) {
+        writer.put16( static_cast<uint16_t>( sample ) );
+    }
+    return writer.release();
+}
+} // namespace datakit

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace datakit
+{
+// 8-bit samples (unsigned, 128 is silence), interleaved when there are several channels.
+struct RawSound
+{
+    uint8_t channels{ 1 };
+    uint32_t sampleRate{ 22050 };
+    std::vector<uint8_t> samples;
+};
+
+// A "sound." entry of type 0: the samples follow a 15-byte header. Empty when there are no channels.
+std::vector<uint8_t> writeRawSound( const RawSound& sound );
+
+// A "sound." entry of type 1: a complete audio file follows a 19-byte header, passed on unchanged.
+std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile );
+
+// A RIFF WAVE file of 16-bit signed PCM samples, interleaved by channel. Empty when there are no channels.
+std::vector<uint8_t> writeWaveFile( uint16_t channels, uint32_t sampleRate, const std::vector<int16_t>& samples );
+} // namespace datakit
