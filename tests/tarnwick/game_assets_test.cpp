@@ -6,74 +6,74 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
-#include "tarnwick/game/game_assets.h"
 #include "support/archive_builder.h"
 #include "support/byte_builder.h"
 #include "support/file_bytes.h"
 #include "support/fresh_process.h"
 #include "support/gzip_bytes.h"
 #include "support/temp_directory.h"
+#include "tarnwick/game/game_assets.h"
 
 using tarnwick::AudioId;
 using tarnwick::ImageId;
 
 namespace
 {
-    // A raw bitmap entry of width x height whose pixel i has red i, green 2i and blue 3i.
-    std::vector<uint8_t> rawBitmap( uint32_t width, uint32_t height )
-    {
-        ByteBuilder bytes;
-        bytes.le16( 1 ).le16( 0 ).le32( height ).le32( width ).le32( 3 * width * height );
-        for ( uint32_t i = 0; i < width * height; ++i ) {
-            bytes.u8( static_cast<uint8_t>( i ) ).u8( static_cast<uint8_t>( 2 * i ) ).u8( static_cast<uint8_t>( 3 * i ) );
-        }
-        return bytes.data();
+// A raw bitmap entry of width x height whose pixel i has red i, green 2i and blue 3i.
+std::vector<uint8_t> rawBitmap( uint32_t width, uint32_t height )
+{
+    ByteBuilder bytes;
+    bytes.le16( 1 ).le16( 0 ).le32( height ).le32( width ).le32( 3 * width * height );
+    for ( uint32_t i = 0; i < width * height; ++i ) {
+        bytes.u8( static_cast<uint8_t>( i ) ).u8( static_cast<uint8_t>( 2 * i ) ).u8( static_cast<uint8_t>( 3 * i ) );
     }
-
-    // A sound entry of type 1: 19 header bytes, then the audio file as it is.
-    std::vector<uint8_t> embeddedSound( const std::string& payload )
-    {
-        ByteBuilder bytes;
-        bytes.le16( 1 ).fill( 17, 0 ).text( payload );
-        return bytes.data();
-    }
-
-    // HOME in a temporary directory whose ~/.tarnwick/data holds the archives written by the test.
-    struct DataEnvironment
-    {
-        DataEnvironment()
-        {
-            setenv( "HOME", home.path().c_str(), 1 );
-            unsetenv( "TARNWICK_DATA" );
-            std::filesystem::create_directories( dataDirectory() );
-        }
-
-        std::string dataDirectory() const { return home.file( ".tarnwick/data" ); }
-
-        void writeArchive( const std::string& name, const ArchiveBuilder& archive ) const
-        {
-            writeFileBytes( dataDirectory() + "/" + name, archive.build() );
-        }
-
-        TempDirectory home;
-    };
-
-    ArchiveBuilder mainArchiveWithBackground()
-    {
-        ArchiveBuilder archive;
-        archive.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( rawBitmap( 4, 2 ) ) );
-        archive.addEntry( "sound.miscellaneous.button.q7d", gzipBytes( embeddedSound( "click" ) ) );
-        archive.addEntry( "layers.menu.main.0800.q7d", { 'n', 'o', 't', ' ', 'g', 'z', 'i', 'p' } );
-        return archive;
-    }
-
-    ArchiveBuilder musicArchive()
-    {
-        ArchiveBuilder archive;
-        archive.addEntry( "sound.main_menu.q7d", gzipBytes( embeddedSound( "RIFF music" ) ) );
-        return archive;
-    }
+    return bytes.data();
 }
+
+// A sound entry of type 1: 19 header bytes, then the audio file as it is.
+std::vector<uint8_t> embeddedSound( const std::string& payload )
+{
+    ByteBuilder bytes;
+    bytes.le16( 1 ).fill( 17, 0 ).text( payload );
+    return bytes.data();
+}
+
+// HOME in a temporary directory whose ~/.tarnwick/data holds the archives written by the test.
+struct DataEnvironment
+{
+    DataEnvironment()
+    {
+        setenv( "HOME", home.path().c_str(), 1 );
+        unsetenv( "TARNWICK_DATA" );
+        std::filesystem::create_directories( dataDirectory() );
+    }
+
+    std::string dataDirectory() const { return home.file( ".tarnwick/data" ); }
+
+    void writeArchive( const std::string& name, const ArchiveBuilder& archive ) const
+    {
+        writeFileBytes( dataDirectory() + "/" + name, archive.build() );
+    }
+
+    TempDirectory home;
+};
+
+ArchiveBuilder mainArchiveWithBackground()
+{
+    ArchiveBuilder archive;
+    archive.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( rawBitmap( 4, 2 ) ) );
+    archive.addEntry( "sound.miscellaneous.button.q7d", gzipBytes( embeddedSound( "click" ) ) );
+    archive.addEntry( "layers.menu.main.0800.q7d", { 'n', 'o', 't', ' ', 'g', 'z', 'i', 'p' } );
+    return archive;
+}
+
+ArchiveBuilder musicArchive()
+{
+    ArchiveBuilder archive;
+    archive.addEntry( "sound.main_menu.q7d", gzipBytes( embeddedSound( "RIFF music" ) ) );
+    return archive;
+}
+} // namespace
 
 TEST( GameAssets, EntryNamesFollowTheIdTable )
 {

@@ -9,75 +9,76 @@
 #include <gtest/gtest.h>
 
 #include "engine/screen.h"
-#include "tarnwick/game/settings.h"
-#include "tarnwick/gui/ui_tool.h"
 #include "support/fresh_process.h"
 #include "support/temp_directory.h"
+#include "tarnwick/game/settings.h"
+#include "tarnwick/gui/ui_tool.h"
 
 using tarnwick::Settings;
 
 namespace
 {
-    const char* const DEFAULT_TEXT = "# tarnwick configuration file (saved by version 0.0.1)\n"
-                                     "\n"
-                                     "# !!! WARNING !!!\n"
-                                     "# Only modify this file if you are absolutely sure of what you are doing!\n"
-                                     "# !!! WARNING !!!\n"
-                                     "\n"
-                                     "# Resolution: in-game width x height : on-screen width x height\n"
-                                     "resolution = 800x600:800x600\n"
-                                     "\n"
-                                     "# Sound volume: 0 - 10\n"
-                                     "sound volume = 5\n"
-                                     "\n"
-                                     "# Music volume: 0 - 10\n"
-                                     "music volume = 5\n"
-                                     "\n"
-                                     "# Toggle fullscreen mode: on/off\n"
-                                     "fullscreen = off\n"
-                                     "\n"
-                                     "# Print debug messages (only for development, see src/engine/logging.h for possible values)\n"
-                                     "debug = 5460\n"
-                                     "\n"
-                                     "# Game language (an empty value means English)\n"
-                                     "lang = \n"
-                                     "\n"
-                                     "# Enable text support mode that outputs extra information in console window: on/off\n"
-                                     "text support mode = off\n"
-                                     "\n"
-                                     "# Enable 3D audio for objects on Adventure Map: on/off\n"
-                                     "3d audio = off\n"
-                                     "\n"
-                                     "# Display system information: on/off\n"
-                                     "system info = off\n"
-                                     "\n"
-                                     "# Enable cursor software rendering: on/off\n"
-                                     "cursor soft rendering = off\n"
-                                     "\n"
-                                     "# Screen scaling type: nearest or linear\n"
-                                     "screen scaling type = linear\n"
-                                     "\n"
-                                     "# First time game run (show additional hints): on/off\n"
-                                     "first time game run = on\n";
+const char* const DEFAULT_TEXT =
+    "# tarnwick configuration file (saved by version 0.0.1)\n"
+    "\n"
+    "# !!! WARNING !!!\n"
+    "# Only modify this file if you are absolutely sure of what you are doing!\n"
+    "# !!! WARNING !!!\n"
+    "\n"
+    "# Resolution: in-game width x height : on-screen width x height\n"
+    "resolution = 800x600:800x600\n"
+    "\n"
+    "# Sound volume: 0 - 10\n"
+    "sound volume = 5\n"
+    "\n"
+    "# Music volume: 0 - 10\n"
+    "music volume = 5\n"
+    "\n"
+    "# Toggle fullscreen mode: on/off\n"
+    "fullscreen = off\n"
+    "\n"
+    "# Print debug messages (only for development, see src/engine/logging.h for possible values)\n"
+    "debug = 5460\n"
+    "\n"
+    "# Game language (an empty value means English)\n"
+    "lang = \n"
+    "\n"
+    "# Enable text support mode that outputs extra information in console window: on/off\n"
+    "text support mode = off\n"
+    "\n"
+    "# Enable 3D audio for objects on Adventure Map: on/off\n"
+    "3d audio = off\n"
+    "\n"
+    "# Display system information: on/off\n"
+    "system info = off\n"
+    "\n"
+    "# Enable cursor software rendering: on/off\n"
+    "cursor soft rendering = off\n"
+    "\n"
+    "# Screen scaling type: nearest or linear\n"
+    "screen scaling type = linear\n"
+    "\n"
+    "# First time game run (show additional hints): on/off\n"
+    "first time game run = on\n";
 
-    // HOME in a temporary directory, SDL video on the dummy driver and a 800 x 600 frame buffer.
-    struct SettingsEnvironment
+// HOME in a temporary directory, SDL video on the dummy driver and a 800 x 600 frame buffer.
+struct SettingsEnvironment
+{
+    SettingsEnvironment()
     {
-        SettingsEnvironment()
-        {
-            setenv( "HOME", home.path().c_str(), 1 );
-            unsetenv( "TARNWICK_DATA" );
-            std::filesystem::create_directories( home.file( ".tarnwick" ) );
-            SDL_Init( SDL_INIT_VIDEO );
-            Display::instance().setResolution( { 800, 600, 800, 600 } );
-        }
-        ~SettingsEnvironment() { SDL_Quit(); }
+        setenv( "HOME", home.path().c_str(), 1 );
+        unsetenv( "TARNWICK_DATA" );
+        std::filesystem::create_directories( home.file( ".tarnwick" ) );
+        SDL_Init( SDL_INIT_VIDEO );
+        Display::instance().setResolution( { 800, 600, 800, 600 } );
+    }
+    ~SettingsEnvironment() { SDL_Quit(); }
 
-        std::string configPath() const { return home.file( ".tarnwick/tarnwick.cfg" ); }
+    std::string configPath() const { return home.file( ".tarnwick/tarnwick.cfg" ); }
 
-        TempDirectory home;
-    };
-}
+    TempDirectory home;
+};
+} // namespace
 
 TEST( Settings, DefaultFileHasItsExactText )
 {
@@ -140,11 +141,17 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
         { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); } },
         { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); } },
         { "resolution = 0x0:0x0",
-          []( const Settings& s ) { EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 0, 0, 0, 0 } ) ); } },
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 0, 0, 0, 0 } ) );
+          } },
         { "resolution = 1024 x 768",
-          []( const Settings& s ) { EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 1024, 768, 1024, 768 } ) ); } },
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 1024, 768, 1024, 768 } ) );
+          } },
         { "resolution = 1024X768",
-          []( const Settings& s ) { EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 800, 600, 800, 600 } ) ); } },
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 800, 600, 800, 600 } ) );
+          } },
     };
 
     for ( size_t i = 0; i < cases.size(); ++i ) {

@@ -2,9 +2,9 @@
 
 namespace tarnwick
 {
-    SystemInfoHooks& systemInfoHooks()
-    {
-        static SystemInfoHooks hooks;
-        return hooks;
-    }
+SystemInfoHooks& systemInfoHooks()
+{
+    static SystemInfoHooks hooks;
+    return hooks;
 }
+} // namespace tarnwick

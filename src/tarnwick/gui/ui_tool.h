@@ -4,14 +4,14 @@
 
 namespace tarnwick
 {
-    // The record through which the display's render hooks reach the system-information overlay.
-    // The settings switch `isEnabled` from "system info".
-    struct SystemInfoHooks
-    {
-        std::function<void()> preRender;
-        std::function<void()> postRender;
-        bool isEnabled{ false };
-    };
+// The record through which the display's render hooks reach the system-information overlay.
+// The settings switch `isEnabled` from "system info".
+struct SystemInfoHooks
+{
+    std::function<void()> preRender;
+    std::function<void()> postRender;
+    bool isEnabled{ false };
+};
 
-    SystemInfoHooks& systemInfoHooks();
-}
+SystemInfoHooks& systemInfoHooks();
+} // namespace tarnwick
