@@ -273,7 +273,9 @@ void paintLake( datakit::Canvas& canvas, const Scene& scene )
                                                       static_cast<float>( y ) / ( 1.6f * scene.unit ), 133 );
             Color color = skyColor( scene, x, mirrored );
             color = datakit::scaled( color, 0.42f + 0.3f * ripple * ripple );
-            const float coverage = datakit::clamp01( inside * static_cast<float>( scene.width ) );
+            // The far shore fades in, so the bright mirrored horizon does not draw a hard line.
+            const float coverage =
+                datakit::clamp01( inside * static_cast<float>( scene.width ) ) * datakit::smoothStep( 0.0f, 0.25f, v );
             canvas.blend( x, y, color, coverage * 0.92f );
         }
     }
