@@ -1,6 +1,7 @@
 // The display and its SDL render engine in a real window, on an Xvfb server of the test's own.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 #include "support/temp_directory.h"
 #include "support/window_capture.h"
 #include "support/xvfb_server.h"
+
+// Under the leak sanitizer: the X, D-Bus and GL libraries that a window loads keep allocations until exit, some in
+// libraries already unloaded, so no suppression by name can reach them.
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 namespace
 {
@@ -266,5 +274,40 @@ TEST_F( WindowTest, CursorImageBecomesTheSystemCursorWithoutEmulation )
     cursor.enableSoftwareEmulation( true );
     EXPECT_EQ( SDL_ShowCursor( SDL_QUERY ), SDL_DISABLE );
     EXPECT_TRUE( cursor.isVisible() );
+}
+TEST_F( WindowTest, WindowPositionIsKeptOnlyInsideADisplay )
+{
+    struct Case
+    {
+        const char* rule;
+        std::optional<Point> requested; // none: the position the previous window had
+        ResolutionInfo resolution;
+        Point expected;
+    };
+    // The screen is 1280 x 1024; a centred window of 800 x 600 is at (240, 212), of 1024 x 768 at (128, 128).
+    const Case cases[] = {
+        { "centred at first", std::nullopt, { 800, 600 }, { 240, 212 } },
+        { "a position inside the display", Point{ 50, 60 }, { 1024, 768 }, { 50, 60 } },
+        { "the previous window's position is kept", std::nullopt, { 800, 600 }, { 50, 60 } },
+        { "a window reaching past the right edge is centred", Point{ 600, 10 }, { 1024, 768 }, { 128, 128 } },
+        { "touching the bottom edge is not strictly inside", Point{ 0, 424 }, { 800, 600 }, { 240, 212 } },
+        { "-1, -1 means centred", Point{ -1, -1 }, { 1024, 768 }, { 128, 128 } },
+    };
+
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.rule );
+        if ( test.requested ) {
+            // Without a window: a window's own position is what clear keeps for the next one.
+            display().engine().clear();
+            display().engine().setWindowPos( *test.requested );
+        }
+        display().setResolution( test.resolution );
+        SDL_Window* window = findWindow();
+        ASSERT_NE( window, nullptr );
+        Point position;
+        SDL_GetWindowPosition( window, &position.x, &position.y );
+        EXPECT_EQ( position, test.expected );
+        EXPECT_EQ( display().engine().getWindowPos(), test.expected );
+    }
 }
 } // namespace

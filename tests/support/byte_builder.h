@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Builds fixture bytes field by field for decoder and archive tests.
@@ -73,10 +75,20 @@ public:
         return *this;
     }
 
+    // Remembers where the next field starts, for tests that cut the bytes at every field.
+    ByteBuilder& mark( const std::string& field )
+    {
+        _marks.emplace_back( field, _bytes.size() );
+        return *this;
+    }
+
+    const std::vector<std::pair<std::string, size_t>>& marks() const { return _marks; }
+
     size_t size() const { return _bytes.size(); }
     const std::vector<uint8_t>& data() const { return _bytes; }
     operator const std::vector<uint8_t>&() const { return _bytes; }
 
 private:
     std::vector<uint8_t> _bytes;
+    std::vector<std::pair<std::string, size_t>> _marks;
 };

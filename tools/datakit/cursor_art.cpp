@@ -10,15 +10,16 @@ namespace
 constexpr int32_t CURSOR_WIDTH = 22;
 constexpr int32_t CURSOR_HEIGHT = 30;
 
-// The arrow's outline, tip first, in pixels.
-const std::vector<float> ARROW = { 0.0f,  0.0f,  0.0f,  21.0f, 5.0f,  16.5f, 9.0f,
-                                   25.0f, 12.5f, 23.5f, 8.5f,  15.0f, 15.0f, 15.0f };
+// The arrow's body, tip first, in pixels; its outline grows one pixel round it, so the outline's corner is the
+// top-left pixel.
+const std::vector<float> ARROW = { 1.0f,  1.4f,  1.0f,  21.0f, 5.6f,  16.8f, 9.4f,
+                                   25.0f, 12.2f, 23.7f, 8.6f,  15.2f, 14.6f, 15.2f };
 
 std::vector<float> insetArrow( float amount )
 {
-    // Pulls every point towards a point inside the arrow, which is enough for this convex-ish shape.
+    // Pulls every point towards a point inside the arrow, which is enough for this nearly convex shape.
     const float centerX = 5.0f;
-    const float centerY = 12.0f;
+    const float centerY = 13.0f;
     std::vector<float> points = ARROW;
     for ( size_t i = 0; i < points.size(); i += 2 ) {
         const float dx = points[i] - centerX;
@@ -33,8 +34,12 @@ std::vector<float> insetArrow( float amount )
 datakit::Canvas paintCursor( bool gleam )
 {
     datakit::Canvas canvas( CURSOR_WIDTH, CURSOR_HEIGHT );
-    datakit::Mask outline( CURSOR_WIDTH, CURSOR_HEIGHT );
-    outline.fillPolygon( ARROW );
+    datakit::Mask body( CURSOR_WIDTH, CURSOR_HEIGHT );
+    body.fillPolygon( ARROW );
+    datakit::Mask outline = body.dilated( 1 );
+    // The gold stays a little inside the body, so the dark rim shows on every side.
+    datakit::Mask fill( CURSOR_WIDTH, CURSOR_HEIGHT );
+    fill.fillPolygon( insetArrow( 0.7f ) );
     // The tip pixel must be part of the arrow: the hot spot is the top-left pixel.
     outline.ref( 0, 0 ) = 1.0f;
 
@@ -43,8 +48,6 @@ datakit::Canvas paintCursor( bool gleam )
     canvas.paint( shadow, 0, 0, datakit::rgb( 0, 0, 0, 0.55f ) );
     canvas.paint( outline, 0, 0, datakit::rgb( 44, 22, 8 ) );
 
-    datakit::Mask fill( CURSOR_WIDTH, CURSOR_HEIGHT );
-    fill.fillPolygon( insetArrow( 1.6f ) );
     canvas.paintWith( fill, 0, 0, [gleam]( int32_t x, int32_t y ) {
         const float t = datakit::clamp01( ( static_cast<float>( x ) * 0.4f + static_cast<float>( y ) ) / 26.0f );
         datakit::Color color = datakit::mix( datakit::rgb( 255, 240, 170 ), datakit::rgb( 196, 128, 36 ), t );

@@ -250,6 +250,37 @@ void paintWoods( datakit::Canvas& canvas, const Scene& scene, const std::vector<
     canvas.paint( mask, 0, 0, color );
 }
 
+// A lake in the valley that mirrors the evening sky, broken by ripples.
+void paintLake( datakit::Canvas& canvas, const Scene& scene )
+{
+    const float top = 0.765f * static_cast<float>( scene.height );
+    const float bottom = 0.85f * static_cast<float>( scene.height );
+    for ( int32_t y = static_cast<int32_t>( top ); y < static_cast<int32_t>( bottom ); ++y ) {
+        const float v = ( static_cast<float>( y ) - top ) / ( bottom - top );
+        // The shore: wider in the middle of the lake's depth, ragged at both ends.
+        const float halfWidth = 0.24f * std::sqrt( std::max( 0.0f, 1.0f - ( 2 * v - 1 ) * ( 2 * v - 1 ) ) );
+        for ( int32_t x = 0; x < scene.width; ++x ) {
+            const float u = static_cast<float>( x ) / static_cast<float>( scene.width );
+            const float ragged = 0.03f * ( datakit::valueNoise( u * 30.0f, v * 3.0f, 131 ) - 0.5f );
+            const float inside = halfWidth + ragged - std::fabs( u - 0.30f );
+            if ( inside <= 0 ) {
+                continue;
+            }
+            // The mirrored sky: the row as far above the horizon as this one lies below the lake's top.
+            const int32_t mirrored = std::max( 0, static_cast<int32_t>( 0.56f * static_cast<float>( scene.height ) -
+                                                                        2.5f * ( static_cast<float>( y ) - top ) ) );
+            const float ripple = datakit::valueNoise( static_cast<float>( x ) / ( 26.0f * scene.unit ),
+                                                      static_cast<float>( y ) / ( 1.6f * scene.unit ), 133 );
+            Color color = skyColor( scene, x, mirrored );
+            color = datakit::scaled( color, 0.42f + 0.3f * ripple * ripple );
+            // The far shore fades in, so the bright mirrored horizon does not draw a hard line.
+            const float coverage =
+                datakit::clamp01( inside * static_cast<float>( scene.width ) ) * datakit::smoothStep( 0.0f, 0.25f, v );
+            canvas.blend( x, y, color, coverage * 0.92f );
+        }
+    }
+}
+
 void paintForeground( datakit::Canvas& canvas, const Scene& scene, float castleX, float& castleGround )
 {
     // The castle hill: a gentle mound under the castle.
@@ -264,8 +295,12 @@ void paintForeground( datakit::Canvas& canvas, const Scene& scene, float castleX
     paintBelow( canvas, hill, 0.95f, [&]( int32_t x, int32_t y, float depth ) {
         const float n = datakit::fractalNoise( x / ( 24.0f * scene.unit ), y / ( 5.0f * scene.unit ), 53, 4 );
         const Color top = datakit::mix( rgb( 44, 42, 66 ), rgb( 62, 54, 76 ), n );
-        return datakit::mix( top, rgb( 30, 38, 50 ), datakit::clamp01( depth / ( 60.0f * scene.unit ) ) );
+        // The sun catches the crest of the hill.
+        const float rim = std::exp( -depth / ( 2.5f * scene.unit ) ) * 0.5f;
+        return datakit::mix( datakit::mix( top, rgb( 30, 38, 50 ), datakit::clamp01( depth / ( 60.0f * scene.unit ) ) ),
+                             rgb( 214, 130, 110 ), rim );
     } );
+    paintLake( canvas, scene );
 
     // Mist in the valley behind the nearer hills.
     const float mistY = 0.80f * static_cast<float>( scene.height );

@@ -48,6 +48,8 @@ bool writePngFile( const std::string& path, int32_t width, int32_t height, const
         return false;
     }
     png_init_io( state.png, file.get() );
+    // These files are for looking at, not for keeping: fast deflate over small files.
+    png_set_compression_level( state.png, 2 );
     png_set_IHDR( state.png, state.info, static_cast<png_uint_32>( width ), static_cast<png_uint_32>( height ), 8,
                   PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT );
     png_write_info( state.png, state.info );

@@ -22,6 +22,10 @@ const CommandEntry COMMANDS[] = {
       datakit::runSampleCommand },
     { "list", "list ARCHIVE                   one line per entry: name, kind, sizes, reference",
       datakit::runListCommand },
+    { "check", "check ARCHIVE...               inflate and decode every entry, name each failure",
+      datakit::runCheckCommand },
+    { "extract", "extract ARCHIVE DIR [ENTRY...] write the inflated entries, pictures also as PNG",
+      datakit::runExtractCommand },
     { "pack", "pack DIR ARCHIVE               build an archive from the files of a folder", datakit::runPackCommand },
 };
 

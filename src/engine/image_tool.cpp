@@ -1,0 +1,168 @@
+#include "engine/image_tool.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/serialize.h"
+
+namespace
+{
+constexpr uint32_t MAX_PALETTE_SIZE = 256;
+constexpr uint8_t IMAGE_TYPE_WITH_ALPHA = 4;
+constexpr size_t LINE_ENTRY_SIZE = 8;
+
+using Palette = std::array<uint32_t, MAX_PALETTE_SIZE>;
+
+struct LineInfo
+{
+    int16_t startX;
+    int16_t endX;
+    uint32_t offset;
+};
+
+// Every row's span lies inside the picture, and each offset counts the span pixels of the rows above it.
+bool isLineTableValid( const std::vector<LineInfo>& lines, int32_t width )
+{
+    uint64_t spanPixels = 0;
+    for ( const LineInfo& line : lines ) {
+        if ( line.offset != spanPixels || line.startX < 0 || line.endX > width || line.startX > line.endX ) {
+            return false;
+        }
+        spanPixels += static_cast<uint64_t>( line.endX - line.startX );
+    }
+    return true;
+}
+
+// Palette entries as opaque pixels; indices below the transparent count are transparent.
+Palette readPalette( ROStreamBuf& stream, uint32_t paletteSize, uint32_t transparentCount )
+{
+    Palette palette{};
+    for ( uint32_t i = 0; i < paletteSize; ++i ) {
+        const uint32_t red = stream.get8();
+        const uint32_t green = stream.get8();
+        const uint32_t blue = stream.get8();
+        palette[i] = 0xFF000000u | blue << 16 | green << 8 | red;
+    }
+    // Entries past the palette size stay opaque black.
+    for ( uint32_t i = paletteSize; i < MAX_PALETTE_SIZE; ++i ) {
+        palette[i] = 0xFF000000u;
+    }
+    for ( uint32_t i = 0; i < transparentCount; ++i ) {
+        palette[i] = 0;
+    }
+    return palette;
+}
+
+void decodeRows( ROStreamBuf& stream, const std::vector<LineInfo>& lines, const Palette& palette, Sprite& sprite )
+{
+    const int32_t width = sprite.width();
+    uint32_t* row = sprite.pixels();
+    for ( const LineInfo& line : lines ) {
+        std::fill( row, row + width, 0u );
+        if ( line.startX != line.endX ) {
+            // A short block is padded with zeros, which some pictures rely on.
+            const std::vector<uint8_t> indices = stream.getRaw( static_cast<size_t>( line.endX - line.startX ) );
+            uint32_t* out = row + line.startX;
+            for ( const uint8_t index : indices ) {
+                *out++ = palette[index];
+            }
+        }
+        row += width;
+    }
+}
+
+// Byte k holds the alpha of span pixel 2k in its low nibble and of span pixel 2k + 1 in its high nibble.
+void applyAlpha( ROStreamBuf& stream, const std::vector<LineInfo>& lines, uint64_t totalSpanPixels, Sprite& sprite )
+{
+    const std::vector<uint8_t> nibbles = stream.getRaw( static_cast<size_t>( ( totalSpanPixels + 1 ) / 2 ) );
+
+    const int32_t width = sprite.width();
+    uint32_t* row = sprite.pixels();
+    size_t spanPixel = 0;
+    for ( const LineInfo& line : lines ) {
+        for ( int32_t x = line.startX; x < line.endX; ++x, ++spanPixel ) {
+            const uint8_t packed = nibbles[spanPixel / 2];
+            const uint32_t alpha = ( ( spanPixel % 2 == 0 ) ? ( packed & 0x0F ) : ( packed >> 4 ) ) * 17u;
+            row[x] = ( row[x] & 0x00FFFFFFu ) | alpha << 24;
+        }
+        row += width;
+    }
+}
+} // namespace
+
+bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
+{
+    if ( stream.fail() ) {
+        return false;
+    }
+
+    const uint32_t paletteSize = stream.getLE16();
+    if ( paletteSize == 0 || paletteSize > MAX_PALETTE_SIZE ) {
+        return false;
+    }
+    const uint32_t transparentCount = stream.getLE16();
+    if ( transparentCount >= paletteSize ) {
+        return false;
+    }
+
+    const Palette palette = readPalette( stream, paletteSize, transparentCount );
+
+    const uint16_t nameLength = stream.getLE16();
+    if ( nameLength > 0 ) {
+        const std::vector<uint8_t> nameBytes = stream.getRaw( nameLength );
+        name.assign( nameBytes.begin(), nameBytes.end() );
+    } else {
+        name.clear();
+    }
+
+    const uint8_t imageType = stream.get8();
+    const int32_t x1 = static_cast<int32_t>( stream.getLE32() );
+    const int32_t y1 = static_cast<int32_t>( stream.getLE32() );
+    const int32_t x2 = static_cast<int32_t>( stream.getLE32() );
+    const int32_t y2 = static_cast<int32_t>( stream.getLE32() );
+
+    // A header cut short reads as zeros, which must not pass for an empty picture.
+    if ( stream.fail() ) {
+        return false;
+    }
+    if ( x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0 ) {
+        return true;
+    }
+
+    sprite.setPosition( x1, y1 );
+    const int64_t width = static_cast<int64_t>( x2 ) - x1;
+    const int64_t height = static_cast<int64_t>( y2 ) - y1;
+    if ( height < 1 || width < 1 || width > MAX_PALETTE_IMAGE_DIMENSION || height > MAX_PALETTE_IMAGE_DIMENSION ) {
+        return false;
+    }
+    // The whole line table must be there before anything is allocated for it.
+    if ( static_cast<uint64_t>( height ) * LINE_ENTRY_SIZE > stream.size() ) {
+        return false;
+    }
+
+    std::vector<LineInfo> lines( static_cast<size_t>( height ) );
+    for ( LineInfo& line : lines ) {
+        line.startX = static_cast<int16_t>( stream.getLE16() );
+        line.endX = static_cast<int16_t>( stream.getLE16() );
+        line.offset = stream.getLE32();
+    }
+    if ( !isLineTableValid( lines, static_cast<int32_t>( width ) ) ) {
+        return false;
+    }
+
+    sprite.resize( static_cast<int32_t>( width ), static_cast<int32_t>( height ) );
+    decodeRows( stream, lines, palette, sprite );
+
+    if ( imageType == IMAGE_TYPE_WITH_ALPHA ) {
+        const LineInfo& last = lines.back();
+        const uint64_t totalSpanPixels = static_cast<uint64_t>( last.endX - last.startX ) + last.offset;
+        applyAlpha( stream, lines, totalSpanPixels, sprite );
+        if ( transparentCount > 0 ) {
+            stream.skip( static_cast<size_t>( ( totalSpanPixels + 131 ) / 128 ) );
+        }
+    }
+
+    return !stream.fail();
+}

@@ -1,0 +1,333 @@
+// The q7r-kit commands on the sample set and on damaged archives.
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "datakit/archive_writer.h"
+#include "datakit/file_io.h"
+#include "datakit/kit_commands.h"
+#include "datakit/sample_layout.h"
+#include "datakit/sample_set.h"
+#include "engine/q7r_file.h"
+#include "support/process.h"
+#include "support/temp_directory.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct CommandResult
+{
+    int status;
+    std::string output;
+};
+
+using CommandFunction = int ( * )( const std::vector<std::string>&, std::ostream&, std::ostream& );
+
+CommandResult run( CommandFunction command, const std::vector<std::string>& arguments )
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = command( arguments, out, err );
+    return { status, out.str() + err.str() };
+}
+
+std::vector<uint8_t> readBytes( const std::string& path )
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE( datakit::readBinaryFile( path, bytes ) ) << path;
+    return bytes;
+}
+
+void patch32( std::vector<uint8_t>& bytes, size_t at, uint32_t value )
+{
+    for ( size_t i = 0; i < 4; ++i ) {
+        bytes[at + i] = static_cast<uint8_t>( value >> ( 8 * i ) );
+    }
+}
+
+// The regular files of a folder (not its subfolders) with their bytes.
+std::map<std::string, std::vector<uint8_t>> filesOf( const std::string& directory )
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for ( const fs::directory_entry& entry : fs::directory_iterator( directory ) ) {
+        if ( entry.is_regular_file() ) {
+            files[entry.path().filename().string()] = readBytes( entry.path().string() );
+        }
+    }
+    return files;
+}
+
+// One sample set for the whole file: building it is the slow part.
+class KitCommandTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        _sampleDirectory = new TempDirectory;
+        std::string error;
+        ASSERT_TRUE( datakit::writeSampleSet( _sampleDirectory->path(), error ) ) << error;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete _sampleDirectory;
+        _sampleDirectory = nullptr;
+    }
+
+    static std::string mainArchive()
+    {
+        return _sampleDirectory->file( std::string( "data/" ) + datakit::SAMPLE_MAIN_ARCHIVE );
+    }
+
+    static std::string musicArchive()
+    {
+        return _sampleDirectory->file( std::string( "data/" ) + datakit::SAMPLE_MUSIC_ARCHIVE );
+    }
+
+    // A copy of the main archive with the bytes of one entry changed in its middle.
+    std::string damagedCopy( const std::string& entryName )
+    {
+        ArchiveFile archive;
+        EXPECT_TRUE( archive.open( mainArchive() ) );
+        const FileEntry& entry = archive.getEntries().at( entryName );
+        std::vector<uint8_t> bytes = readBytes( mainArchive() );
+        for ( uint32_t i = entry.size / 2; i < entry.size / 2 + 8; ++i ) {
+            bytes[entry.offset + i] ^= 0x5A;
+        }
+        const std::string path = _work.file( "damaged.q7r" );
+        EXPECT_TRUE( datakit::writeBinaryFile( path, bytes ) );
+        return path;
+    }
+
+    static TempDirectory* _sampleDirectory;
+    TempDirectory _work;
+};
+
+TempDirectory* KitCommandTest::_sampleDirectory = nullptr;
+
+TEST_F( KitCommandTest, SampleSetPassesCheck )
+{
+    const CommandResult result = run( datakit::runCheckCommand, { mainArchive(), musicArchive() } );
+    EXPECT_EQ( result.status, 0 ) << result.output;
+    EXPECT_NE( result.output.find( "all 17 entries are good" ), std::string::npos ) << result.output;
+    EXPECT_NE( result.output.find( "all 1 entries are good" ), std::string::npos ) << result.output;
+}
+
+TEST_F( KitCommandTest, TwoSampleRunsGiveIdenticalArchives )
+{
+    std::string error;
+    ASSERT_TRUE( datakit::writeSampleSet( _work.path(), error ) ) << error;
+    for ( const char* name : { datakit::SAMPLE_MAIN_ARCHIVE, datakit::SAMPLE_MUSIC_ARCHIVE } ) {
+        SCOPED_TRACE( name );
+        const std::vector<uint8_t> first = readBytes( _sampleDirectory->file( std::string( "data/" ) + name ) );
+        EXPECT_FALSE( first.empty() );
+        EXPECT_TRUE( first == readBytes( _work.file( std::string( "data/" ) + name ) ) );
+    }
+}
+
+TEST_F( KitCommandTest, DamagedEntryFailsCheckAndIsNamed )
+{
+    for ( const char* entry : { "font.prose_antique.20.q7d", datakit::MENU_RESOLUTIONS[1].layersEntry } ) {
+        SCOPED_TRACE( entry );
+        const CommandResult result = run( datakit::runCheckCommand, { damagedCopy( entry ) } );
+        EXPECT_EQ( result.status, 1 );
+        EXPECT_NE( result.output.find( std::string( entry ) + ": does not inflate" ), std::string::npos )
+            << result.output;
+        EXPECT_NE( result.output.find( "1 of 17 entries fail" ), std::string::npos ) << result.output;
+    }
+}
+
+TEST_F( KitCommandTest, EntryThatInflatesButDoesNotDecodeFailsCheck )
+{
+    struct Case
+    {
+        const char* entry;
+        std::vector<uint8_t> data;
+        const char* problem; // empty: the entry is good
+    };
+    const Case cases[] = {
+        { "layers.count_zero.q7d", { 0, 0 }, "does not decode as a layers entry" },
+        { "font.trailing_byte.q7d", { 1, 0, 32, 0, 0, 0, 0, 9 }, "does not decode as a font entry" },
+        { "bitmap_raw.no_pixels.q7d",
+          { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0 },
+          "does not decode as a bitmap_raw entry" },
+        { "sound.header_cut_short.q7d", std::vector<uint8_t>( 10, 0 ), "does not decode as a sound entry" },
+        { "text.anything.txt", { 'a', 'b', 'c' }, "" },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.entry );
+        datakit::ArchiveWriter writer;
+        writer.addCompressedEntry( test.entry, test.data );
+        const std::string path = _work.file( "one.q7r" );
+        ASSERT_TRUE( writer.writeFile( path ) );
+        const CommandResult result = run( datakit::runCheckCommand, { path } );
+        if ( std::string( test.problem ).empty() ) {
+            EXPECT_EQ( result.status, 0 ) << result.output;
+        } else {
+            EXPECT_EQ( result.status, 1 );
+            EXPECT_NE( result.output.find( std::string( test.entry ) + ": " + test.problem ), std::string::npos )
+                << result.output;
+        }
+    }
+}
+
+TEST_F( KitCommandTest, ArchiveThatDoesNotOpenSaysWhy )
+{
+    datakit::ArchiveWriter writer;
+    writer.addCompressedEntry( "layers.a.q7d", { 1, 2, 3 } );
+    const std::vector<uint8_t> good = writer.write();
+    uint32_t directory = 0;
+    for ( size_t i = 0; i < 4; ++i ) {
+        directory |= static_cast<uint32_t>( good[4 + i] ) << ( 8 * i );
+    }
+
+    struct Case
+    {
+        const char* reason;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back( { "too short", std::vector<uint8_t>( good.begin(), good.begin() + 11 ) } );
+    std::vector<uint8_t> bytes = good;
+    bytes[3] = 0x04;
+    cases.push_back( { "wrong magic", bytes } );
+    bytes = good;
+    patch32( bytes, 4, 7 );
+    cases.push_back( { "directory offset 7 lies outside the file", bytes } );
+    bytes = good;
+    patch32( bytes, 4, static_cast<uint32_t>( good.size() ) );
+    cases.push_back( { "lies outside the file", bytes } );
+    bytes = good;
+    patch32( bytes, directory, 0 );
+    cases.push_back( { "entry count is 0", bytes } );
+    bytes = good;
+    bytes[directory + 4 + 16] = 0; // the first record's name length
+    bytes[directory + 4 + 17] = 0;
+    cases.push_back( { "record 1 of 1 has a name length of 0", bytes } );
+    bytes.assign( good.begin(), good.end() - 3 );
+    cases.push_back( { "cut short in record 1 of 1", bytes } );
+    bytes = good;
+    patch32( bytes, directory, 2 );
+    cases.push_back( { "cut short in record 2 of 2", bytes } );
+    bytes = good;
+    patch32( bytes, directory + 4 + 4, 1000 ); // the first record's size
+    cases.push_back( { "reaches past the end of the file", bytes } );
+
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.reason );
+        const std::string path = _work.file( "broken.q7r" );
+        ASSERT_TRUE( datakit::writeBinaryFile( path, test.bytes ) );
+        for ( const CommandFunction command : { datakit::runCheckCommand, datakit::runListCommand } ) {
+            const CommandResult result = run( command, { path } );
+            EXPECT_EQ( result.status, 1 );
+            EXPECT_NE( result.output.find( "does not open" ), std::string::npos ) << result.output;
+            EXPECT_NE( result.output.find( test.reason ), std::string::npos ) << result.output;
+        }
+    }
+    const CommandResult missing = run( datakit::runCheckCommand, { _work.file( "absent.q7r" ) } );
+    EXPECT_EQ( missing.status, 1 );
+    EXPECT_NE( missing.output.find( "cannot be opened" ), std::string::npos ) << missing.output;
+}
+
+TEST_F( KitCommandTest, ListShowsEveryEntryWithKindAndSizes )
+{
+    const CommandResult result = run( datakit::runListCommand, { mainArchive() } );
+    ASSERT_EQ( result.status, 0 ) << result.output;
+    std::string error;
+    const std::optional<datakit::SampleEntries> entries = datakit::buildSampleEntries( error );
+    ASSERT_TRUE( entries ) << error;
+    for ( const datakit::NamedEntry& entry : entries->main ) {
+        std::istringstream lines( result.output );
+        std::string line;
+        bool found = false;
+        while ( std::getline( lines, line ) ) {
+            std::istringstream fields( line );
+            std::string name;
+            std::string kind;
+            std::string stored;
+            std::string inflated;
+            fields >> name >> kind >> stored >> inflated;
+            if ( name == entry.name ) {
+                found = true;
+                EXPECT_EQ( kind, entry.name.substr( 0, entry.name.find( '.' ) ) );
+                EXPECT_EQ( inflated, std::to_string( entry.data.size() ) );
+            }
+        }
+        EXPECT_TRUE( found ) << entry.name;
+    }
+
+    datakit::ArchiveWriter writer;
+    writer.addCompressedEntry( "font.a.q7d", { 1 } );
+    writer.addReference( "font.b.q7d", "font.a.q7d" );
+    ASSERT_TRUE( writer.writeFile( _work.file( "reference.q7r" ) ) );
+    const CommandResult references = run( datakit::runListCommand, { _work.file( "reference.q7r" ) } );
+    EXPECT_NE( references.output.find( "-> font.a.q7d" ), std::string::npos ) << references.output;
+}
+
+TEST_F( KitCommandTest, ExtractPackExtractGivesIdenticalEntries )
+{
+    const std::string first = _work.file( "first" );
+    const std::string packed = _work.file( "packed.q7r" );
+    const std::string second = _work.file( "second" );
+    ASSERT_EQ( run( datakit::runExtractCommand, { mainArchive(), first } ).status, 0 );
+    ASSERT_EQ( run( datakit::runPackCommand, { first, packed } ).status, 0 );
+    ASSERT_EQ( run( datakit::runExtractCommand, { packed, second } ).status, 0 );
+
+    const auto firstFiles = filesOf( first );
+    EXPECT_EQ( firstFiles.size(), 17u );
+    EXPECT_TRUE( firstFiles == filesOf( second ) );
+    EXPECT_EQ( run( datakit::runCheckCommand, { packed } ).status, 0 );
+
+    // Each picture is also a PNG per sprite, its offset in the file name.
+    const datakit::MenuLayout layout = datakit::getMenuLayout( 0 );
+    const Rect& normal = layout.buttons[0].normal;
+    const std::string layer = std::string( datakit::MENU_RESOLUTIONS[0].layersEntry ) + ".005_x" +
+                              std::to_string( normal.x ) + "_y" + std::to_string( normal.y ) + ".png";
+    EXPECT_TRUE( fs::is_regular_file( fs::path( first ) / "png" / layer ) ) << layer;
+    EXPECT_TRUE( fs::is_regular_file( fs::path( first ) / "png" / "bitmap_raw.menu.main.1280.q7d.000_x0_y0.png" ) );
+    EXPECT_TRUE( fs::is_regular_file( fs::path( first ) / "audio" / "sound.miscellaneous.button.q7d.wav" ) );
+}
+
+TEST_F( KitCommandTest, ExtractTakesChosenEntriesAndKeepsInsideItsFolder )
+{
+    const std::string chosen = _work.file( "chosen" );
+    const CommandResult result = run( datakit::runExtractCommand, { mainArchive(), chosen, datakit::CURSOR_ENTRY } );
+    EXPECT_EQ( result.status, 0 ) << result.output;
+    EXPECT_EQ( filesOf( chosen ).size(), 1u );
+    EXPECT_EQ( run( datakit::runExtractCommand, { mainArchive(), chosen, "no.such.entry" } ).status, 1 );
+
+    datakit::ArchiveWriter writer;
+    writer.addCompressedEntry( "../escaped.q7d", { 1, 2 } );
+    writer.addCompressedEntry( "data.fine", { 3 } );
+    ASSERT_TRUE( writer.writeFile( _work.file( "escape.q7r" ) ) );
+    const std::string inside = _work.file( "inside" );
+    const CommandResult escape = run( datakit::runExtractCommand, { _work.file( "escape.q7r" ), inside } );
+    EXPECT_EQ( escape.status, 1 );
+    EXPECT_NE( escape.output.find( "not a plain file name" ), std::string::npos ) << escape.output;
+    EXPECT_FALSE( fs::exists( _work.file( "escaped.q7d" ) ) );
+    EXPECT_TRUE( fs::exists( fs::path( inside ) / "data.fine" ) );
+}
+
+TEST_F( KitCommandTest, ProgramReportsThroughItsExitStatus )
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        { { "check", mainArchive(), musicArchive() }, 0 },
+        { { "check", damagedCopy( "sound.miscellaneous.button.q7d" ) }, 1 },
+        { { "list" }, 2 },
+        { { "unknown" }, 2 },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.arguments[0] );
+        ChildProcess process;
+        ASSERT_TRUE( process.start( TARNWICK_KIT_BINARY, test.arguments, {}, {}, _work.path() ) );
+        EXPECT_EQ( process.waitForExit( std::chrono::seconds( 60 ) ), test.status ) << process.standardOutput();
+    }
+}
+} // namespace
