@@ -152,13 +152,35 @@ std::string describeLooks( const MenuLooks& looks )
     return text;
 }
 
+// The NAME=value lines that xdotool prints with --shell.
+std::map<std::string, int64_t> readShellValues( const std::string& text )
+{
+    std::map<std::string, int64_t> values;
+    std::istringstream lines( text );
+    std::string line;
+    while ( std::getline( lines, line ) ) {
+        const size_t separator = line.find( '=' );
+        if ( separator != std::string::npos ) {
+            values[line.substr( 0, separator )] = std::strtoll( line.c_str() + separator + 1, nullptr, 10 );
+        }
+    }
+    return values;
+}
+
+int64_t value( const std::map<std::string, int64_t>& values, const std::string& name )
+{
+    const auto found = values.find( name );
+    return found == values.end() ? INT64_MIN : found->second;
+}
+
 // One run of the program on the sample data, in a window of the menu size, driven through the X server.
 class MenuWindow
 {
 public:
     explicit MenuWindow( const XvfbServer& server ) : _display( server.display() ) {}
 
-    testing::AssertionResult start( int32_t sizeIndex )
+    // Starts the program with the menu of that size and puts the pointer at a place in its window.
+    testing::AssertionResult start( int32_t sizeIndex, const Point& pointer )
     {
         _sizeIndex = sizeIndex;
         const std::string size = sizeName( sizeIndex );
@@ -168,12 +190,6 @@ public:
             return testing::AssertionFailure() << "cannot create " << configDirectory << ": " << error.message();
         }
         writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = " + size + ":" + size + "\n" );
-
-        // The pointer rests outside the window, so the cursor stays at the frame's corner until the test moves it.
-        const ToolResult park = runTool( _display, "xdotool", { "mousemove", "--sync", "0", "0" }, TOOL_LIMIT );
-        if ( park.status != 0 ) {
-            return testing::AssertionFailure() << "xdotool cannot move the pointer: " << park.errorOutput;
-        }
 
         const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
                                                             { "TARNWICK_DATA", environment->dataDirectory },
@@ -190,17 +206,43 @@ public:
             return testing::AssertionFailure()
                    << "no window titled \"" << WINDOW_TITLE << "\" appeared; " << describeProgram();
         }
-        return testing::AssertionSuccess();
+        // The X server puts the pointer in the middle of the screen, which may be anywhere on the menu.
+        return movePointer( pointer );
     }
 
+    // Moves the pointer to a place in the window and checks that it got there: a window that the X server has
+    // not placed yet gets the move again.
     testing::AssertionResult movePointer( const Point& position )
     {
-        const ToolResult result = runTool( _display, "xdotool",
-                                           { "mousemove", "--window", std::to_string( _window ), "--sync",
-                                             std::to_string( position.x ), std::to_string( position.y ) },
-                                           TOOL_LIMIT );
-        if ( result.status != 0 ) {
-            return testing::AssertionFailure() << "xdotool mousemove: " << result.errorOutput;
+        std::string problem;
+        const bool isThere = waitUntil(
+            [&]() {
+                const ToolResult move = runTool( _display, "xdotool",
+                                                 { "mousemove", "--window", std::to_string( _window ),
+                                                   std::to_string( position.x ), std::to_string( position.y ) },
+                                                 TOOL_LIMIT );
+                const ToolResult geometry = runTool(
+                    _display, "xdotool", { "getwindowgeometry", "--shell", std::to_string( _window ) }, TOOL_LIMIT );
+                const ToolResult location =
+                    runTool( _display, "xdotool", { "getmouselocation", "--shell" }, TOOL_LIMIT );
+                if ( move.status != 0 || geometry.status != 0 || location.status != 0 ) {
+                    problem = "xdotool failed: " + move.errorOutput + geometry.errorOutput + location.errorOutput;
+                    return false;
+                }
+                const std::map<std::string, int64_t> window = readShellValues( geometry.output );
+                const std::map<std::string, int64_t> pointer = readShellValues( location.output );
+                const int64_t wantedX = value( window, "X" ) + position.x;
+                const int64_t wantedY = value( window, "Y" ) + position.y;
+                if ( value( pointer, "X" ) == wantedX && value( pointer, "Y" ) == wantedY ) {
+                    return true;
+                }
+                problem = "the pointer is at " + location.output + " instead of " + std::to_string( wantedX ) + ", " +
+                          std::to_string( wantedY );
+                return false;
+            },
+            TOOL_LIMIT );
+        if ( !isThere ) {
+            return testing::AssertionFailure() << problem;
         }
         _pointer = position;
         return testing::AssertionSuccess();
@@ -310,13 +352,14 @@ class FirstFrameTest : public MainMenuWindowTest, public testing::WithParamInter
 TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero )
 {
     const int32_t sizeIndex = GetParam();
+    const Point away = awayFromButtons( sizeIndex );
     EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, allNormal() ),
                                  tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ),
-                                 IgnoredAreas( sizeIndex, {} ) ),
+                                 IgnoredAreas( sizeIndex, away ) ),
                100U );
 
     MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.start( sizeIndex, away ) );
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
 
     ASSERT_TRUE( window.terminate() );
@@ -339,7 +382,7 @@ TEST_F( MainMenuWindowTest, HoverOnAndOffThenWindowCloseEndsWithStatusZero )
     expectDistinct( sizeIndex, allNormal(), highlighted, away );
 
     MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.start( sizeIndex, away ) );
     ASSERT_TRUE( window.waitForLooks( allNormal() ) );
 
     ASSERT_TRUE( window.movePointer( centre ) );
@@ -364,7 +407,7 @@ TEST_F( MainMenuWindowTest, PressDragOffDragBackAndRelease )
     expectDistinct( sizeIndex, allNormal(), pressed, centre );
 
     MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.start( sizeIndex, away ) );
     ASSERT_TRUE( window.waitForLooks( allNormal() ) );
 
     ASSERT_TRUE( window.movePointer( centre ) );
@@ -393,10 +436,9 @@ TEST_F( MainMenuWindowTest, PressOutsideReleasedOverAButtonOnlyHighlightsIt )
     expectDistinct( sizeIndex, highlighted, withLook( button, ButtonLook::PRESSED ), centre );
 
     MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex ) );
+    ASSERT_TRUE( window.start( sizeIndex, away ) );
     ASSERT_TRUE( window.waitForLooks( allNormal() ) );
 
-    ASSERT_TRUE( window.movePointer( away ) );
     ASSERT_TRUE( window.pressLeft() );
     ASSERT_TRUE( window.movePointer( centre ) );
     EXPECT_TRUE( window.waitForLooks( highlighted ) );

@@ -16,6 +16,7 @@
 #include "engine/system.h"
 #include "tarnwick/game/cursor.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_mainmenu.h"
 #include "tarnwick/game/settings.h"
 #include "tarnwick/game/version.h"
 #include "tarnwick/gui/ui_tool.h"
@@ -143,9 +144,7 @@ int runApplication( int argc, char** argv )
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
 
-    while ( eventEngine.handleEvents() ) {
-        // FIXME: the main menu takes over this loop.
-    }
+    Game::MainMenu();
 
     return 0;
 }

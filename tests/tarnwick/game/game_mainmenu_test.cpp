@@ -17,6 +17,7 @@
 #include "support/temp_directory.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu.h"
+#include "tarnwick/gui/ui_button.h"
 
 namespace
 {
@@ -271,10 +272,11 @@ TEST_F( MainMenuTest, HoverRedrawsOnlyTheButtonAndRestoresTheBackgroundUnderIt )
     pushQuit();
     Game::MainMenu();
 
+    // Each render also covers the area of the one before (the whole frame, for the first change).
     ASSERT_EQ( _engine->rendered.size(), 3U );
     const Rect changed = getBoundingRect( normal, highlighted );
-    EXPECT_TRUE( contains( changed, _engine->rendered[1] ) );
     EXPECT_TRUE( contains( changed, _engine->rendered[2] ) );
+    EXPECT_TRUE( contains( changed, display().previousRenderArea() ) );
 
     EXPECT_TRUE( sameFrame( _engine->frames[1],
                             expectedMarkedFrame( sizeIndex, withLook( button, ButtonLook::HIGHLIGHTED ) ) ) );
@@ -302,13 +304,17 @@ TEST_F( MainMenuTest, PressDragOffDragBackAndRelease )
     pushQuit();
     Game::MainMenu();
 
-    // One render per change of look, each inside the button's reach.
+    // One render per change of look, each inside the button's reach (with the area of the render before it, the
+    // whole frame for the first change).
     const std::vector<ButtonLook> looks{ ButtonLook::HIGHLIGHTED, ButtonLook::PRESSED, ButtonLook::NORMAL,
                                          ButtonLook::PRESSED, ButtonLook::HIGHLIGHTED };
     ASSERT_EQ( _engine->rendered.size(), looks.size() + 1 );
+    EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), display().previousRenderArea() ) );
     for ( size_t i = 0; i < looks.size(); ++i ) {
         SCOPED_TRACE( "change " + std::to_string( i ) );
-        EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), _engine->rendered[i + 1] ) );
+        if ( i > 0 ) {
+            EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), _engine->rendered[i + 1] ) );
+        }
         EXPECT_TRUE(
             sameFrame( _engine->frames[i + 1], expectedMarkedFrame( sizeIndex, withLook( button, looks[i] ) ) ) );
     }
@@ -337,4 +343,23 @@ TEST_F( MainMenuTest, PressOutsideAndReleaseOverAButtonOnlyHighlightsIt )
     const Image highlighted = expectedMarkedFrame( sizeIndex, withLook( button, ButtonLook::HIGHLIGHTED ) );
     EXPECT_TRUE( sameFrame( _engine->frames[1], highlighted ) );
     EXPECT_TRUE( sameFrame( display(), highlighted ) );
+}
+
+TEST_F( MainMenuTest, CatalogueButtonTakesItsAreasFromItsLayers )
+{
+    constexpr int32_t sizeIndex = 0;
+    constexpr int32_t button = 1; // "Multiplayer"
+    const int32_t normal = lookLayer( button, ButtonLook::NORMAL );
+    const int32_t highlighted = lookLayer( button, ButtonLook::HIGHLIGHTED );
+    tarnwick::Button menuButton( menuLayersId( sizeIndex ), normal, lookLayer( button, ButtonLook::PRESSED ) );
+    EXPECT_EQ( menuButton.area(), menuLayerArea( sizeIndex, normal ) );
+
+    EXPECT_FALSE( menuButton.setReleasedIndex( normal ) );
+    EXPECT_EQ( menuButton.releasedIndex(), normal );
+    EXPECT_EQ( menuButton.area(), menuLayerArea( sizeIndex, normal ) );
+
+    EXPECT_TRUE( menuButton.setReleasedIndex( highlighted ) );
+    EXPECT_EQ( menuButton.area(), menuLayerArea( sizeIndex, highlighted ) );
+    EXPECT_TRUE( menuButton.press() );
+    EXPECT_EQ( menuButton.area(), menuLayerArea( sizeIndex, lookLayer( button, ButtonLook::PRESSED ) ) );
 }
