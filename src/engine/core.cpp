@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/check.h"
+#include "engine/localevent.h"
 #include "engine/logging.h"
 
 uint32_t getSdlFlag( CoreModule module )
@@ -42,6 +43,15 @@ bool initCoreInternally( const std::set<CoreModule>& modules )
         return false;
     }
 
+    // FIXME: the audio device opens here once the audio layer exists.
+
+    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+    if ( modules.count( CoreModule::GAME_CONTROLLER ) > 0 ) {
+        eventEngine.initController();
+    }
+    eventEngine.setEventProcessingStates();
+    eventEngine.initTouchpad();
+
     return true;
 }
 
@@ -53,6 +63,12 @@ bool isModuleInitialized( CoreModule module )
 
 void deinitCoreInternally()
 {
+    if ( isModuleInitialized( CoreModule::GAME_CONTROLLER ) ) {
+        EventProcessing::EventEngine::instance().closeController();
+    }
+
+    // FIXME: the audio device closes here once the audio layer exists.
+
     SDL_Quit();
 }
 

@@ -1,11 +1,14 @@
 #include "engine/system.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -46,6 +49,29 @@ bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
         }
     }
     return true;
+}
+
+struct FileCloser
+{
+    void operator()( std::FILE* file ) const { std::fclose( file ); }
+};
+
+bool writeWholeFile( const std::string& path, const std::string& contents )
+{
+    std::unique_ptr<std::FILE, FileCloser> file( std::fopen( path.c_str(), "w" ) );
+    if ( file == nullptr ) {
+        return false;
+    }
+
+    if ( !contents.empty() && std::fwrite( contents.data(), 1, contents.size(), file.get() ) != contents.size() ) {
+        return false;
+    }
+    // Data still in the buffer can fail to reach the disk: every step must report success.
+    if ( std::fflush( file.get() ) != 0 || fsync( fileno( file.get() ) ) != 0 ) {
+        return false;
+    }
+
+    return std::fclose( file.release() ) == 0;
 }
 
 struct SdlStringDeleter
@@ -133,6 +159,28 @@ void listFilesBySuffix( const std::string& directory, const std::string& suffix,
             files.emplace_back( entry.path().string() );
         }
     }
+}
+
+bool replaceFileContents( const std::string& path, const std::string& contents )
+{
+    if ( path.empty() ) {
+        return false;
+    }
+
+    const std::string temporaryPath = path + ".tmp";
+    if ( !writeWholeFile( temporaryPath, contents ) ) {
+        std::remove( temporaryPath.c_str() );
+        return false;
+    }
+
+    std::error_code error;
+    std::filesystem::rename( temporaryPath, path, error );
+    if ( error ) {
+        std::remove( temporaryPath.c_str() );
+        return false;
+    }
+
+    return true;
 }
 
 std::string convertCodePage( const std::string& text, CodePageDirection direction )

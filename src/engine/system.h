@@ -30,6 +30,10 @@ bool isRegularFile( const std::string& path );
 // Throws std::filesystem::filesystem_error for a directory that cannot be read.
 void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files );
 
+// Replaces the file's contents with the text: writes a temporary file in the same directory and renames it over
+// the old one, so a failure part-way (full disk, crash) leaves the old file whole. False when anything failed.
+bool replaceFileContents( const std::string& path, const std::string& contents );
+
 // Identity on a system whose local code page is UTF-8; the text itself when it cannot be converted.
 std::string convertCodePage( const std::string& text, CodePageDirection direction );
 

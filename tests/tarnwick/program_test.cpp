@@ -1,4 +1,5 @@
 #include <csignal>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -6,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/archive_builder.h"
+#include "support/file_bytes.h"
+#include "support/gzip_bytes.h"
 #include "support/process.h"
 #include "support/temp_directory.h"
 
@@ -24,6 +28,17 @@ std::vector<std::string> splitLines( const std::string& text )
         lines.push_back( line );
     }
     return lines;
+}
+
+// The smallest data set the program starts on: two archives with one entry each.
+void writeGameData( const TempDirectory& home )
+{
+    const std::string dataDirectory = home.file( ".tarnwick/data" );
+    std::filesystem::create_directories( dataDirectory );
+    writeFileBytes( dataDirectory + "/valdmoor.q7r",
+                    ArchiveBuilder().addEntry( "sound.miscellaneous.button.q7d", gzipBytes( { 1, 0 } ) ).build() );
+    writeFileBytes( dataDirectory + "/music.q7r",
+                    ArchiveBuilder().addEntry( "sound.main_menu.q7d", gzipBytes( { 1, 0 } ) ).build() );
 }
 
 struct RunResult
@@ -58,20 +73,52 @@ RunResult runProgram( const TempDirectory& home, const std::map<std::string, std
 }
 } // namespace
 
-TEST( Program, FirstRunCreatesConfigurationDirectoryAndLogStartingWithBanner )
+TEST( Program, FirstRunWritesDefaultConfigurationAndLogStartingWithBanner )
 {
     const TempDirectory home;
+    writeGameData( home );
     const RunResult result = runProgram( home );
     EXPECT_EQ( result.status, 0 ) << result.standardError;
 
     const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
     ASSERT_FALSE( lines.empty() );
     EXPECT_EQ( lines.front(), BANNER );
+
+    // Written before the display exists, so the resolution reads 0x0:0x0.
+    const std::string configuration = readTextFile( home.file( ".tarnwick/tarnwick.cfg" ) );
+    EXPECT_EQ( configuration.rfind( "# tarnwick configuration file (saved by version 0.0.1)\n", 0 ), 0u )
+        << configuration;
+    EXPECT_NE( configuration.find( "\nresolution = 0x0:0x0\n" ), std::string::npos ) << configuration;
+    EXPECT_NE( configuration.find( "\nfirst time game run = on\n" ), std::string::npos ) << configuration;
+}
+
+TEST( Program, MissingGameDataEndsWithStatusOneAndSaysWhere )
+{
+    const TempDirectory home;
+    const RunResult result = runProgram( home );
+    EXPECT_EQ( result.status, 1 );
+
+    // The message names the archives and every "data" folder searched, the program's own and the user's.
+    const std::string expected = "The game archives valdmoor.q7r and music.q7r were not found. Searched: ";
+    const std::string programData = std::filesystem::path( TARNWICK_BINARY ).parent_path().string() + "/data";
+    for ( const std::string& part : { expected, home.file( ".tarnwick/data" ), programData } ) {
+        EXPECT_NE( result.standardError.find( part ), std::string::npos ) << result.standardError;
+    }
+
+    // The dummy video driver has no window, so the display's own errors may come first; the last line says why.
+    const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
+    ASSERT_GE( lines.size(), 2u );
+    EXPECT_EQ( lines.front(), BANNER );
+    EXPECT_TRUE(
+        std::regex_match( lines.back(), std::regex( R"(.{19}: \[ERROR\]\tSDL_main:  The game archives .*)" ) ) )
+        << lines.back();
+    EXPECT_NE( lines.back().find( expected ), std::string::npos );
 }
 
 TEST( Program, TwoRunsAppendToTheLog )
 {
     const TempDirectory home;
+    writeGameData( home );
     EXPECT_EQ( runProgram( home ).status, 0 );
     const size_t firstRunLines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) ).size();
     EXPECT_EQ( runProgram( home ).status, 0 );

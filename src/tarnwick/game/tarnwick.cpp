@@ -1,33 +1,151 @@
-// The program's entry point: start-up in a fixed order, the main loop, shutdown in reverse.
+// The program's entry point: start-up in a fixed order, the main menu, shutdown in reverse.
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include "engine/core.h"
+#include "engine/localevent.h"
 #include "engine/logging.h"
+#include "engine/screen.h"
 #include "engine/system.h"
+#include "tarnwick/game/cursor.h"
+#include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/settings.h"
 #include "tarnwick/game/version.h"
+#include "tarnwick/gui/ui_tool.h"
 
 namespace
 {
 const char* const APPLICATION_NAME = "tarnwick";
+const char* const CONFIGURATION_FILE_NAME = "tarnwick.cfg";
 
 std::string getCaption()
 {
     return "tarnwick engine, version: " + getVersion();
 }
 
-int runApplication( int /* argc */, char** /* argv */ )
+void loadConfiguration()
 {
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+
+    const std::string path = tarnwick::Settings::findFile( "", CONFIGURATION_FILE_NAME );
+    if ( isRegularFile( path ) && settings.load( path ) ) {
+        return;
+    }
+
+    settings.save( CONFIGURATION_FILE_NAME );
+    settings.setFullScreen( settings.isFullScreen() );
+}
+
+// Sets the display up from the settings and tears it down at exit.
+class DisplayInitializer
+{
+public:
+    DisplayInitializer()
+    {
+        Display& display = Display::instance();
+        const ResolutionInfo resolution = tarnwick::Settings::instance().resolutionInfo();
+        const Size screenSize{ resolution.screenWidth, resolution.screenHeight };
+        if ( display.width() < 1 || display.height() < 1 || display.width() != resolution.gameWidth ||
+             display.height() != resolution.gameHeight || display.screenSize() != screenSize ) {
+            display.setResolution( resolution );
+        }
+
+        display.engine().setTitle( getCaption() );
+
+        const int result = SDL_ShowCursor( SDL_DISABLE );
+        if ( result < 0 ) {
+            logError( "`anonymous-namespace'::DisplayInitializer::DisplayInitializer",
+                      std::string( "Failed to hide system cursor. Error description: " ) + SDL_GetError() );
+        }
+
+        // Every render covers the whole frame while these hooks are installed, as the overlay needs.
+        display.setPreRenderHook( []() {
+            const tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
+            if ( hooks.isEnabled && hooks.preRender ) {
+                hooks.preRender();
+            }
+            return true;
+        } );
+        display.setPostRenderHook( []() {
+            const tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
+            if ( hooks.isEnabled && hooks.postRender ) {
+                hooks.postRender();
+            }
+        } );
+
+        display.cursor().setEmulationChangedCallback( &tarnwick::GameCursor::refresh );
+    }
+
+    DisplayInitializer( const DisplayInitializer& ) = delete;
+    DisplayInitializer& operator=( const DisplayInitializer& ) = delete;
+
+    ~DisplayInitializer()
+    {
+        tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
+        hooks.preRender = nullptr;
+        hooks.postRender = nullptr;
+
+        Display& display = Display::instance();
+        display.setPreRenderHook( nullptr );
+        display.setPostRenderHook( nullptr );
+        display.release();
+    }
+};
+
+// Tells the player why the game cannot start: in the log, on standard error and, when a window can be shown,
+// in a message box.
+void reportMissingGameData( const std::string& problem )
+{
+    logError( "SDL_main", problem );
+    std::fprintf( stderr, "%s\n", problem.c_str() );
+
+    // Drivers without windows cannot show a message box (and the X11 fallback must not open one behind them).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool canShowWindow =
+        driver != nullptr && std::strcmp( driver, "dummy" ) != 0 && std::strcmp( driver, "offscreen" ) != 0;
+    if ( canShowWindow ) {
+        SDL_ShowSimpleMessageBox( SDL_MESSAGEBOX_ERROR, "tarnwick", problem.c_str(), nullptr );
+    }
+}
+
+int runApplication( int argc, char** argv )
+{
+    if ( argc > 0 && argv[0] != nullptr ) {
+        tarnwick::Settings::instance().setProgramPath( argv[0] );
+    }
+
     createDirectories( getConfigDirectory( APPLICATION_NAME ) );
+
+    loadConfiguration();
 
     openLogFile();
     logPlainLine( getCaption() );
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
+    const DisplayInitializer displayInitializer;
+
+    std::string problem;
+    if ( !tarnwick::openArchives( &problem ) ) {
+        reportMissingGameData( problem );
+        return 1;
+    }
+
+    const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
+    Display::instance().cursor().enableSoftwareEmulation( true );
+
+    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+    eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
+
+    while ( eventEngine.handleEvents() ) {
+        // FIXME: the main menu takes over this loop.
+    }
 
     return 0;
 }

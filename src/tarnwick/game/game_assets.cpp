@@ -1,0 +1,192 @@
+#include "tarnwick/game/game_assets.h"
+
+#include <array>
+
+#include "engine/image.h"
+#include "engine/q7d_file.h"
+#include "engine/q7r_file.h"
+#include "engine/system.h"
+#include "engine/tools.h"
+#include "engine/zzlib.h"
+#include "tarnwick/game/settings.h"
+
+namespace
+{
+const char* const MAIN_ARCHIVE_NAME = "valdmoor.q7r";
+const char* const MUSIC_ARCHIVE_NAME = "music.q7r";
+const char* const DATA_SUBDIRECTORY = "data";
+
+constexpr size_t IMAGE_COUNT = static_cast<size_t>( tarnwick::ImageId::COUNT );
+constexpr size_t AUDIO_COUNT = static_cast<size_t>( tarnwick::AudioId::COUNT );
+
+// Entry names of the ids 1 and up, looked up by id - 1.
+const std::array<const char*, IMAGE_COUNT - 1> imageEntryNames = {
+    "layers.menu.main.0800.q7d",     "layers.menu.main.1024.q7d",     "layers.menu.main.1280.q7d",
+    "bitmap_raw.menu.main.0800.q7d", "bitmap_raw.menu.main.1024.q7d", "bitmap_raw.menu.main.1280.q7d",
+    "animation.sample_cursor.q7d",   "font.prose_antique.10.q7d",     "font.prose_antique.12.q7d",
+    "font.prose_antique.14.q7d",     "font.prose_antique.16.q7d",     "font.prose_antique.18.q7d",
+    "font.prose_antique.20.q7d",     "font.prose_antique.22.q7d",     "font.prose_antique.24.q7d",
+    "font.prose_antique.26.q7d"
+};
+
+const std::array<const char*, AUDIO_COUNT - 1> audioEntryNames = { "sound.main_menu.q7d",
+                                                                   "sound.miscellaneous.button.q7d" };
+
+// Process-wide: the two archives and the caches live until the program ends, so the references handed out stay valid.
+ArchiveFile mainArchive;
+ArchiveFile musicArchive;
+std::array<std::vector<Sprite>, IMAGE_COUNT> spriteCache;
+std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
+
+const Sprite emptySprite;
+const std::vector<uint8_t> emptyAudio;
+
+// The first path whose lower-cased form ends with the name; a plain suffix match on the whole path.
+std::string pickArchivePath( const std::vector<std::string>& paths, const std::string& name )
+{
+    for ( const std::string& path : paths ) {
+        const std::string lowerPath = toLower( path );
+        if ( lowerPath.size() >= name.size() &&
+             lowerPath.compare( lowerPath.size() - name.size(), name.size(), name ) == 0 ) {
+            return path;
+        }
+    }
+    return {};
+}
+
+std::string describeSearchedDirectories()
+{
+    std::string text;
+    for ( const std::string& directory : tarnwick::Settings::dataDirectories() ) {
+        text += ( text.empty() ? "" : ", " ) + concatPath( directory, DATA_SUBDIRECTORY );
+    }
+    return text.empty() ? "(no data directory exists)" : text;
+}
+
+bool openArchive( ArchiveFile& archive, const std::vector<std::string>& paths, const std::string& name,
+                  std::string* problem )
+{
+    const std::string path = pickArchivePath( paths, name );
+    if ( path.empty() ) {
+        if ( problem != nullptr ) {
+            *problem = "The game archive " + name + " was not found. Searched: " + describeSearchedDirectories() +
+                       ". Put the game's valdmoor.q7r and music.q7r into one of these folders.";
+        }
+        return false;
+    }
+
+    if ( !archive.open( path ) ) {
+        if ( problem != nullptr ) {
+            *problem = "The game archive " + path + " cannot be read: it is damaged or not a game archive.";
+        }
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+
+namespace tarnwick
+{
+std::string getImageEntryName( ImageId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 1 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+        return {};
+    }
+    return imageEntryNames[static_cast<size_t>( value - 1 )];
+}
+
+std::string getAudioEntryName( AudioId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 1 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
+        return {};
+    }
+    return audioEntryNames[static_cast<size_t>( value - 1 )];
+}
+
+bool openArchives( std::string* problem )
+{
+    const std::vector<std::string> paths = Settings::findFiles( DATA_SUBDIRECTORY, ".q7r", false );
+    if ( paths.empty() ) {
+        if ( problem != nullptr ) {
+            *problem = std::string( "The game archives " ) + MAIN_ARCHIVE_NAME + " and " + MUSIC_ARCHIVE_NAME +
+                       " were not found. Searched: " + describeSearchedDirectories() +
+                       ". Put the game's valdmoor.q7r and music.q7r into one of these folders.";
+        }
+        return false;
+    }
+
+    // The music archive is tried only when the main one opened.
+    return openArchive( mainArchive, paths, MAIN_ARCHIVE_NAME, problem ) &&
+           openArchive( musicArchive, paths, MUSIC_ARCHIVE_NAME, problem );
+}
+
+const Sprite& getSprite( ImageId id, int32_t index )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+        return emptySprite;
+    }
+
+    std::vector<Sprite>& sprites = spriteCache[static_cast<size_t>( value )];
+    if ( sprites.empty() ) {
+        const std::string name = getImageEntryName( id );
+        if ( name.empty() ) {
+            return emptySprite;
+        }
+
+        const std::vector<uint8_t> stored = mainArchive.getFile( name );
+        if ( stored.empty() ) {
+            return emptySprite;
+        }
+
+        const std::vector<uint8_t> inflated = inflateGzip( stored );
+        if ( inflated.empty() ) {
+            return emptySprite;
+        }
+
+        sprites = decodeImages( name, inflated );
+    }
+
+    if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {
+        return emptySprite;
+    }
+    return sprites[static_cast<size_t>( index )];
+}
+
+const std::vector<uint8_t>& getAudio( AudioId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
+        return emptyAudio;
+    }
+
+    std::vector<uint8_t>& audio = audioCache[static_cast<size_t>( value )];
+    if ( !audio.empty() ) {
+        return audio;
+    }
+
+    const std::string name = getAudioEntryName( id );
+    if ( name.empty() ) {
+        return emptyAudio;
+    }
+
+    std::vector<uint8_t> stored = mainArchive.getFile( name );
+    if ( stored.empty() && mainArchive.getEntries().count( name ) == 0 ) {
+        stored = musicArchive.getFile( name );
+    }
+    if ( stored.empty() ) {
+        return emptyAudio;
+    }
+
+    const std::vector<uint8_t> inflated = inflateGzip( stored );
+    if ( inflated.empty() ) {
+        return emptyAudio;
+    }
+
+    audio = decodeSound( name, inflated );
+    return audio;
+}
+} // namespace tarnwick

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/resolution_info.h"
+
+namespace tarnwick
+{
+// The user's choices, read from and written to "tarnwick.cfg", and the data-directory search.
+class Settings
+{
+public:
+    static Settings& instance();
+
+    Settings( const Settings& ) = delete;
+    Settings& operator=( const Settings& ) = delete;
+
+    // Reads the file and applies it. False when the file cannot be read; nothing changes then.
+    bool load( const std::string& path );
+    // Writes the configuration file into the configuration directory, replacing the old one only
+    // once the new text is completely on disk. False when the name is empty or writing failed.
+    bool save( const std::string& fileName = "tarnwick.cfg" ) const;
+    // The text of the configuration file.
+    std::string toString() const;
+
+    // Brings the window to the requested state, toggling the render engine when it differs.
+    void setFullScreen( bool enable );
+    bool isFullScreen() const { return _isFullScreen; }
+
+    const std::string& programPath() const { return _programPath; }
+    void setProgramPath( const std::string& path ) { _programPath = path; }
+
+    const std::string& language() const { return _language; }
+    void setLanguage( const std::string& language ) { _language = language; }
+
+    int32_t soundVolume() const { return _soundVolume; }
+    void setSoundVolume( int32_t volume );
+    int32_t musicVolume() const { return _musicVolume; }
+    void setMusicVolume( int32_t volume );
+
+    const ResolutionInfo& resolutionInfo() const { return _resolution; }
+    void setResolutionInfo( const ResolutionInfo& resolution ) { _resolution = resolution; }
+
+    bool is3DAudioEnabled() const { return _is3DAudioEnabled; }
+    void set3DAudio( bool enable ) { _is3DAudioEnabled = enable; }
+
+    bool isTextSupportModeEnabled() const { return _isTextSupportModeEnabled; }
+    void setTextSupportMode( bool enable );
+
+    bool isSystemInfoEnabled() const { return _isSystemInfoEnabled; }
+    void setSystemInfo( bool enable );
+
+    bool isCursorSoftRenderingEnabled() const { return _isCursorSoftRenderingEnabled; }
+    void setCursorSoftRendering( bool enable ) { _isCursorSoftRenderingEnabled = enable; }
+
+    bool isNearestScalingEnabled() const { return _isNearestScalingEnabled; }
+    void setNearestScaling( bool enable );
+
+    bool isFirstGameRun() const { return _isFirstGameRun; }
+    void setFirstGameRun( bool enable ) { _isFirstGameRun = enable; }
+
+    // Data directories in search order: TARNWICK_DATA, the program's directory, the configuration directory.
+    // Computed once, on first use.
+    static const std::vector<std::string>& dataDirectories();
+
+    // Files in the subdirectory of every data directory, in data-directory order: the exact name, or with
+    // exact match off every regular file whose name ends with the name (letter case ignored).
+    static std::vector<std::string> findFiles( const std::string& subDirectory, const std::string& name,
+                                               bool exactMatch );
+    // The last exact match, or the name itself when there is none.
+    static std::string findFile( const std::string& subDirectory, const std::string& name );
+
+private:
+    Settings() = default;
+
+    std::string _programPath;
+    std::string _language;
+    int32_t _soundVolume{ 5 };
+    int32_t _musicVolume{ 5 };
+    ResolutionInfo _resolution{ 800, 600, 800, 600 };
+    bool _is3DAudioEnabled{ false };
+    bool _isFullScreen{ false };
+    bool _isTextSupportModeEnabled{ false };
+    bool _isSystemInfoEnabled{ false };
+    bool _isCursorSoftRenderingEnabled{ false };
+    bool _isNearestScalingEnabled{ false };
+    bool _isFirstGameRun{ true };
+};
+} // namespace tarnwick

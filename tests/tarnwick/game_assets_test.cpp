@@ -1,0 +1,206 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/image.h"
+#include "support/archive_builder.h"
+#include "support/byte_builder.h"
+#include "support/file_bytes.h"
+#include "support/fresh_process.h"
+#include "support/gzip_bytes.h"
+#include "support/temp_directory.h"
+#include "tarnwick/game/game_assets.h"
+
+using tarnwick::AudioId;
+using tarnwick::ImageId;
+
+namespace
+{
+// A raw bitmap entry of width x height whose pixel i has red i, green 2i and blue 3i.
+std::vector<uint8_t> rawBitmap( uint32_t width, uint32_t height )
+{
+    ByteBuilder bytes;
+    bytes.le16( 1 ).le16( 0 ).le32( height ).le32( width ).le32( 3 * width * height );
+    for ( uint32_t i = 0; i < width * height; ++i ) {
+        bytes.u8( static_cast<uint8_t>( i ) ).u8( static_cast<uint8_t>( 2 * i ) ).u8( static_cast<uint8_t>( 3 * i ) );
+    }
+    return bytes.data();
+}
+
+// A sound entry of type 1: 19 header bytes, then the audio file as it is.
+std::vector<uint8_t> embeddedSound( const std::string& payload )
+{
+    ByteBuilder bytes;
+    bytes.le16( 1 ).fill( 17, 0 ).text( payload );
+    return bytes.data();
+}
+
+// HOME in a temporary directory whose ~/.tarnwick/data holds the archives written by the test.
+struct DataEnvironment
+{
+    DataEnvironment()
+    {
+        setenv( "HOME", home.path().c_str(), 1 );
+        unsetenv( "TARNWICK_DATA" );
+        std::filesystem::create_directories( dataDirectory() );
+    }
+
+    std::string dataDirectory() const { return home.file( ".tarnwick/data" ); }
+
+    void writeArchive( const std::string& name, const ArchiveBuilder& archive ) const
+    {
+        writeFileBytes( dataDirectory() + "/" + name, archive.build() );
+    }
+
+    TempDirectory home;
+};
+
+ArchiveBuilder mainArchiveWithBackground()
+{
+    ArchiveBuilder archive;
+    archive.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( rawBitmap( 4, 2 ) ) );
+    archive.addEntry( "sound.miscellaneous.button.q7d", gzipBytes( embeddedSound( "click" ) ) );
+    archive.addEntry( "layers.menu.main.0800.q7d", { 'n', 'o', 't', ' ', 'g', 'z', 'i', 'p' } );
+    return archive;
+}
+
+ArchiveBuilder musicArchive()
+{
+    ArchiveBuilder archive;
+    archive.addEntry( "sound.main_menu.q7d", gzipBytes( embeddedSound( "RIFF music" ) ) );
+    return archive;
+}
+} // namespace
+
+TEST( GameAssets, EntryNamesFollowTheIdTable )
+{
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::NONE ), "" );
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::MAIN_MENU_LAYERS_0800 ), "layers.menu.main.0800.q7d" );
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::MAIN_MENU_BACKGROUND_1280 ), "bitmap_raw.menu.main.1280.q7d" );
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::SAMPLE_CURSOR ), "animation.sample_cursor.q7d" );
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::FONT_PROSE_ANTIQUE_26 ), "font.prose_antique.26.q7d" );
+    EXPECT_EQ( tarnwick::getImageEntryName( ImageId::COUNT ), "" );
+    EXPECT_EQ( tarnwick::getAudioEntryName( AudioId::MAIN_MENU ), "sound.main_menu.q7d" );
+    EXPECT_EQ( tarnwick::getAudioEntryName( AudioId::BUTTON ), "sound.miscellaneous.button.q7d" );
+    EXPECT_EQ( tarnwick::getAudioEntryName( AudioId::COUNT ), "" );
+}
+
+TEST( GameAssets, SpritesComeFromTheMainArchiveAndStayCached )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", mainArchiveWithBackground() );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        const Sprite& background = tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 );
+        ASSERT_EQ( background.width(), 4 );
+        ASSERT_EQ( background.height(), 2 );
+        EXPECT_EQ( background.pixels()[5], 5u | ( 10u << 8 ) | ( 15u << 16 ) );
+
+        struct Case
+        {
+            const char* rule;
+            int32_t id;
+            int32_t index;
+        };
+        const Case emptyCases[] = {
+            { "index past the list", static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_0800 ), 1 },
+            { "huge index", static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_0800 ), 1 << 30 },
+            { "negative index", static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_0800 ), -1 },
+            { "id NONE", 0, 0 },
+            { "id COUNT", 17, 0 },
+            { "negative id", -1, 0 },
+            { "entry missing from the archive", static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_1024 ), 0 },
+            { "entry that does not inflate", static_cast<int32_t>( ImageId::MAIN_MENU_LAYERS_0800 ), 0 },
+        };
+        for ( const Case& testCase : emptyCases ) {
+            SCOPED_TRACE( testCase.rule );
+            const Sprite& sprite = tarnwick::getSprite( static_cast<ImageId>( testCase.id ), testCase.index );
+            EXPECT_TRUE( sprite.empty() );
+            EXPECT_EQ( sprite.x(), 0 );
+            EXPECT_EQ( sprite.y(), 0 );
+        }
+
+        // The decoded list stays: the same object comes back after the failed lookups.
+        EXPECT_EQ( &tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ), &background );
+        EXPECT_EQ( background.width(), 4 );
+    } );
+}
+
+TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", mainArchiveWithBackground() );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        const std::vector<uint8_t>& click = tarnwick::getAudio( AudioId::BUTTON );
+        EXPECT_EQ( std::string( click.begin(), click.end() ), "click" );
+        const std::vector<uint8_t>& music = tarnwick::getAudio( AudioId::MAIN_MENU );
+        EXPECT_EQ( std::string( music.begin(), music.end() ), "RIFF music" );
+        EXPECT_EQ( &tarnwick::getAudio( AudioId::MAIN_MENU ), &music );
+
+        EXPECT_TRUE( tarnwick::getAudio( AudioId::NONE ).empty() );
+        EXPECT_TRUE( tarnwick::getAudio( AudioId::COUNT ).empty() );
+        EXPECT_TRUE( tarnwick::getAudio( static_cast<AudioId>( -1 ) ).empty() );
+    } );
+}
+
+TEST( GameAssets, ArchiveNamesMatchWhateverTheirLetterCase )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "VALDMOOR.Q7R", mainArchiveWithBackground() );
+        environment.writeArchive( "Music.Q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        EXPECT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+    } );
+}
+
+TEST( GameAssets, OpeningFailsAndSaysWhy )
+{
+    struct Case
+    {
+        const char* rule;
+        bool writeMain;
+        bool damageMain;
+        bool writeMusic;
+        const char* expectedProblem;
+    };
+    const Case cases[] = {
+        { "no archive at all", false, false, false, "The game archives valdmoor.q7r and music.q7r were not found." },
+        { "only the music archive", false, false, true, "The game archive valdmoor.q7r was not found." },
+        { "only the main archive", true, false, false, "The game archive music.q7r was not found." },
+        { "a damaged main archive", true, true, true, "valdmoor.q7r cannot be read" },
+    };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.rule );
+        runInFreshProcess( [&testCase]() {
+            const DataEnvironment environment;
+            if ( testCase.writeMain ) {
+                std::vector<uint8_t> bytes = mainArchiveWithBackground().build();
+                if ( testCase.damageMain ) {
+                    bytes[2] = 'X';
+                }
+                writeFileBytes( environment.dataDirectory() + "/valdmoor.q7r", bytes );
+            }
+            if ( testCase.writeMusic ) {
+                environment.writeArchive( "music.q7r", musicArchive() );
+            }
+
+            std::string problem;
+            EXPECT_FALSE( tarnwick::openArchives( &problem ) );
+            EXPECT_NE( problem.find( testCase.expectedProblem ), std::string::npos ) << problem;
+            if ( !testCase.damageMain ) {
+                // The player learns where to put the files.
+                EXPECT_NE( problem.find( environment.dataDirectory() ), std::string::npos ) << problem;
+            }
+        } );
+    }
+}

@@ -1,0 +1,257 @@
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/screen.h"
+#include "support/fresh_process.h"
+#include "support/temp_directory.h"
+#include "tarnwick/game/settings.h"
+#include "tarnwick/gui/ui_tool.h"
+
+using tarnwick::Settings;
+
+namespace
+{
+const char* const DEFAULT_TEXT =
+    "# tarnwick configuration file (saved by version 0.0.1)\n"
+    "\n"
+    "# !!! WARNING !!!\n"
+    "# Only modify this file if you are absolutely sure of what you are doing!\n"
+    "# !!! WARNING !!!\n"
+    "\n"
+    "# Resolution: in-game width x height : on-screen width x height\n"
+    "resolution = 800x600:800x600\n"
+    "\n"
+    "# Sound volume: 0 - 10\n"
+    "sound volume = 5\n"
+    "\n"
+    "# Music volume: 0 - 10\n"
+    "music volume = 5\n"
+    "\n"
+    "# Toggle fullscreen mode: on/off\n"
+    "fullscreen = off\n"
+    "\n"
+    "# Print debug messages (only for development, see src/engine/logging.h for possible values)\n"
+    "debug = 5460\n"
+    "\n"
+    "# Game language (an empty value means English)\n"
+    "lang = \n"
+    "\n"
+    "# Enable text support mode that outputs extra information in console window: on/off\n"
+    "text support mode = off\n"
+    "\n"
+    "# Enable 3D audio for objects on Adventure Map: on/off\n"
+    "3d audio = off\n"
+    "\n"
+    "# Display system information: on/off\n"
+    "system info = off\n"
+    "\n"
+    "# Enable cursor software rendering: on/off\n"
+    "cursor soft rendering = off\n"
+    "\n"
+    "# Screen scaling type: nearest or linear\n"
+    "screen scaling type = linear\n"
+    "\n"
+    "# First time game run (show additional hints): on/off\n"
+    "first time game run = on\n";
+
+// HOME in a temporary directory, SDL video on the dummy driver and a 800 x 600 frame buffer.
+struct SettingsEnvironment
+{
+    SettingsEnvironment()
+    {
+        setenv( "HOME", home.path().c_str(), 1 );
+        unsetenv( "TARNWICK_DATA" );
+        std::filesystem::create_directories( home.file( ".tarnwick" ) );
+        SDL_Init( SDL_INIT_VIDEO );
+        Display::instance().setResolution( { 800, 600, 800, 600 } );
+    }
+    ~SettingsEnvironment() { SDL_Quit(); }
+
+    std::string configPath() const { return home.file( ".tarnwick/tarnwick.cfg" ); }
+
+    TempDirectory home;
+};
+} // namespace
+
+TEST( Settings, DefaultFileHasItsExactText )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
+        ASSERT_TRUE( Settings::instance().save() );
+        EXPECT_EQ( readTextFile( environment.configPath() ), DEFAULT_TEXT );
+        EXPECT_FALSE( Settings::instance().save( "" ) );
+    } );
+}
+
+TEST( Settings, SavedFileLoadsBackToTheSameText )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        Settings& settings = Settings::instance();
+        settings.setSoundVolume( 3 );
+        settings.setMusicVolume( 9 );
+        settings.setLanguage( "de" );
+        settings.set3DAudio( true );
+        settings.setSystemInfo( true );
+        settings.setNearestScaling( true );
+        settings.setFirstGameRun( false );
+        ASSERT_TRUE( settings.save() );
+        const std::string saved = readTextFile( environment.configPath() );
+
+        settings.setSoundVolume( 5 );
+        settings.setMusicVolume( 5 );
+        settings.set3DAudio( false );
+        settings.setSystemInfo( false );
+        settings.setNearestScaling( false );
+        settings.setFirstGameRun( true );
+
+        ASSERT_TRUE( settings.load( environment.configPath() ) );
+        // "lang" is carried by the file but not applied when it is read.
+        settings.setLanguage( "de" );
+        EXPECT_EQ( settings.toString(), saved );
+        EXPECT_TRUE( tarnwick::systemInfoHooks().isEnabled );
+        EXPECT_TRUE( Display::instance().engine().isNearestScaling() );
+    } );
+}
+
+TEST( Settings, HandEditedValuesReadAsDocumented )
+{
+    struct Case
+    {
+        const char* line;
+        std::function<void( const Settings& )> check;
+    };
+    const std::vector<Case> cases = {
+        { "sound volume = 15", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 10 ); } },
+        { "sound volume = -4", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); } },
+        { "sound volume = loud", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); } },
+        { "Music   VOLUME=7", []( const Settings& s ) { EXPECT_EQ( s.musicVolume(), 7 ); } },
+        { "fullscreen = On", []( const Settings& s ) { EXPECT_FALSE( s.isFullScreen() ); } },
+        { "first time game run = no", []( const Settings& s ) { EXPECT_TRUE( s.isFirstGameRun() ); } },
+        { "first time game run = off", []( const Settings& s ) { EXPECT_FALSE( s.isFirstGameRun() ); } },
+        { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "" ); } },
+        { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); } },
+        { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); } },
+        { "resolution = 0x0:0x0",
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 0, 0, 0, 0 } ) );
+          } },
+        { "resolution = 1024 x 768",
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 1024, 768, 1024, 768 } ) );
+          } },
+        { "resolution = 1024X768",
+          []( const Settings& s ) {
+              EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 800, 600, 800, 600 } ) );
+          } },
+    };
+
+    for ( size_t i = 0; i < cases.size(); ++i ) {
+        SCOPED_TRACE( cases[i].line );
+        runInFreshProcess( [&cases, i]() {
+            const SettingsEnvironment environment;
+            writeTextFile( environment.configPath(), std::string( cases[i].line ) + "\n" );
+            ASSERT_TRUE( Settings::instance().load( environment.configPath() ) );
+            cases[i].check( Settings::instance() );
+        } );
+    }
+}
+
+TEST( Settings, MissingFileLoadsNothing )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        EXPECT_FALSE( Settings::instance().load( environment.home.file( "missing.cfg" ) ) );
+        EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
+    } );
+}
+
+TEST( Settings, SaveThatFailsPartWayKeepsTheOldFile )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        const std::string oldText = "# the user's own settings\nsound volume = 2\n";
+        writeTextFile( environment.configPath(), oldText );
+
+        // A file-size limit makes the write fail after a few bytes, as a full disk would; root is not exempt.
+        std::signal( SIGXFSZ, SIG_IGN );
+        rlimit limit{ 64, 64 };
+        ASSERT_EQ( setrlimit( RLIMIT_FSIZE, &limit ), 0 );
+
+        EXPECT_FALSE( Settings::instance().save() );
+        EXPECT_EQ( readTextFile( environment.configPath() ), oldText );
+        EXPECT_FALSE( std::filesystem::exists( environment.configPath() + ".tmp" ) );
+    } );
+}
+
+TEST( Settings, DataDirectoriesKeepTheirOrderWithoutDuplicates )
+{
+    struct Case
+    {
+        const char* name;
+        bool dataDirectoryExists;
+        bool dataDirectoryIsProgramDirectory;
+    };
+    const Case cases[] = { { "TARNWICK_DATA names a missing directory", false, false },
+                           { "TARNWICK_DATA names the program's directory", true, true },
+                           { "TARNWICK_DATA names its own directory", true, false } };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.name );
+        runInFreshProcess( [&testCase]() {
+            const SettingsEnvironment environment;
+            const TempDirectory other;
+            const std::string programDirectory = environment.home.file( "program" );
+            std::filesystem::create_directories( programDirectory );
+            Settings::instance().setProgramPath( programDirectory + "/tarnwick" );
+
+            std::string dataDirectory = other.file( testCase.dataDirectoryExists ? "" : "missing" );
+            if ( testCase.dataDirectoryIsProgramDirectory ) {
+                dataDirectory = programDirectory;
+            }
+            if ( !dataDirectory.empty() && dataDirectory.back() == '/' ) {
+                dataDirectory.pop_back();
+            }
+            setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
+
+            std::vector<std::string> expected;
+            if ( testCase.dataDirectoryExists && !testCase.dataDirectoryIsProgramDirectory ) {
+                expected.push_back( dataDirectory );
+            }
+            expected.push_back( programDirectory );
+            expected.push_back( environment.home.file( ".tarnwick" ) );
+            EXPECT_EQ( Settings::dataDirectories(), expected );
+        } );
+    }
+}
+
+TEST( Settings, LastDataDirectoryWinsWhenFindingAFile )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        const TempDirectory data;
+        setenv( "TARNWICK_DATA", data.path().c_str(), 1 );
+        writeTextFile( data.file( "tarnwick.cfg" ), "sound volume = 1\n" );
+        writeTextFile( environment.configPath(), "sound volume = 2\n" );
+        std::filesystem::create_directories( data.file( "data" ) );
+        std::filesystem::create_directories( environment.home.file( ".tarnwick/data" ) );
+        writeTextFile( data.file( "data/valdmoor.q7r" ), "a" );
+        writeTextFile( environment.home.file( ".tarnwick/data/MUSIC.Q7R" ), "b" );
+
+        EXPECT_EQ( Settings::findFile( "", "tarnwick.cfg" ), environment.configPath() );
+        EXPECT_EQ( Settings::findFiles( "", "tarnwick.cfg", true ),
+                   ( std::vector<std::string>{ data.file( "tarnwick.cfg" ), environment.configPath() } ) );
+        EXPECT_EQ( Settings::findFile( "", "tarnwick.key" ), "tarnwick.key" );
+        EXPECT_EQ( Settings::findFiles( "data", ".q7r", false ),
+                   ( std::vector<std::string>{ data.file( "data/valdmoor.q7r" ),
+                                               environment.home.file( ".tarnwick/data/MUSIC.Q7R" ) } ) );
+    } );
+}
