@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace
 {
@@ -168,7 +168,7 @@ struct PixelRules
 
 // Each row's span from its first to its last visible pixel; counts the colours that need palette entries.
 std::vector<datakit::RowSpan> findSpans( const datakit::Canvas& canvas, const PixelRules& rules,
-                                         std::map<uint32_t, uint32_t>& histogram )
+                                         std::unordered_map<uint32_t, uint32_t>& histogram )
 {
     std::vector<datakit::RowSpan> rows;
     for ( int32_t row = 0; row < canvas.height(); ++row ) {
@@ -196,13 +196,16 @@ std::vector<datakit::RowSpan> findSpans( const datakit::Canvas& canvas, const Pi
 }
 
 // The transparent entries (black), then the median-cut colours.
-std::vector<std::array<uint8_t, 3>> choosePalette( const std::map<uint32_t, uint32_t>& histogram,
+std::vector<std::array<uint8_t, 3>> choosePalette( const std::unordered_map<uint32_t, uint32_t>& histogram,
                                                    uint16_t transparentCount )
 {
     std::vector<ColorCount> colors;
     for ( const auto& [color, count] : histogram ) {
         colors.push_back( { color, count } );
     }
+    // The median cut must not depend on the hash table's order.
+    std::sort( colors.begin(), colors.end(),
+               []( const ColorCount& left, const ColorCount& right ) { return left.color < right.color; } );
     std::vector<std::array<uint8_t, 3>> palette( transparentCount, { 0, 0, 0 } );
     const std::vector<std::array<uint8_t, 3>> chosen = medianCut( colors, 256u - transparentCount );
     palette.insert( palette.end(), chosen.begin(), chosen.end() );
@@ -216,7 +219,7 @@ std::vector<std::array<uint8_t, 3>> choosePalette( const std::map<uint32_t, uint
 // The index (and alpha step) of every span pixel, row by row.
 void mapPixels( const datakit::Canvas& canvas, const PixelRules& rules, datakit::PaletteImage& image )
 {
-    std::map<uint32_t, uint8_t> nearest;
+    std::unordered_map<uint32_t, uint8_t> nearest;
     for ( int32_t row = 0; row < canvas.height(); ++row ) {
         const datakit::RowSpan& span = image.rows[static_cast<size_t>( row )];
         for ( int32_t column = span.startX; column < span.endX; ++column ) {
@@ -255,7 +258,7 @@ PaletteImage makePaletteImage( const Canvas& canvas, int32_t x, int32_t y, Palet
     image.width = canvas.width();
     image.height = canvas.height();
 
-    std::map<uint32_t, uint32_t> histogram;
+    std::unordered_map<uint32_t, uint32_t> histogram;
     image.rows = findSpans( canvas, rules, histogram );
     image.palette = choosePalette( histogram, transparentCount );
     mapPixels( canvas, rules, image );
