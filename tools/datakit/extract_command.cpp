@@ -91,6 +91,38 @@ bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, co
     }
     return true;
 }
+enum class Extraction
+{
+    WRITTEN,
+    SKIPPED,
+    FAILED
+};
+
+// Writes one entry (and its decoded form) into the folder; references are skipped.
+Extraction extractEntry( ArchiveFile& archive, const std::string& name, const FileEntry& entry,
+                         const fs::path& directory, std::ostream& out )
+{
+    if ( !entry.reference.empty() ) {
+        out << name << ": skipped, it refers to " << entry.reference << "\n";
+        return Extraction::SKIPPED;
+    }
+    if ( !isSafeFileName( name ) ) {
+        out << name << ": skipped, the name is not a plain file name\n";
+        return Extraction::FAILED;
+    }
+    const std::vector<uint8_t> data = inflateGzip( archive.getFile( name ) );
+    if ( data.empty() ) {
+        out << name << ": does not inflate: the gzip stream is damaged, cut short or empty\n";
+        return Extraction::FAILED;
+    }
+    const fs::path path = directory / name;
+    if ( !datakit::writeBinaryFile( path.string(), data ) ) {
+        out << name << ": cannot write " << path.string() << "\n";
+        return Extraction::FAILED;
+    }
+    // The entry itself is out; a picture or sound that does not decode still counts as a failure.
+    return writeDecoded( name, data, directory, out ) ? Extraction::WRITTEN : Extraction::FAILED;
+}
 } // namespace
 
 namespace datakit
@@ -131,28 +163,9 @@ int runExtractCommand( const std::vector<std::string>& arguments, std::ostream& 
         if ( !wanted.empty() && wanted.count( name ) == 0 ) {
             continue;
         }
-        if ( !entry.reference.empty() ) {
-            out << name << ": skipped, it refers to " << entry.reference << "\n";
-            continue;
-        }
-        if ( !isSafeFileName( name ) ) {
-            out << name << ": skipped, the name is not a plain file name\n";
-            allGood = false;
-            continue;
-        }
-        const std::vector<uint8_t> data = inflateGzip( archive.getFile( name ) );
-        if ( data.empty() ) {
-            out << name << ": does not inflate: the gzip stream is damaged, cut short or empty\n";
-            allGood = false;
-            continue;
-        }
-        if ( !writeBinaryFile( ( directory / name ).string(), data ) ) {
-            out << name << ": cannot write " << ( directory / name ).string() << "\n";
-            allGood = false;
-            continue;
-        }
-        ++written;
-        allGood = writeDecoded( name, data, directory, out ) && allGood;
+        const Extraction result = extractEntry( archive, name, entry, directory, out );
+        written += result == Extraction::WRITTEN ? 1 : 0;
+        allGood = allGood && result != Extraction::FAILED;
     }
     out << "Extracted " << written << " entries to " << directory.string() << "\n";
     return allGood ? 0 : 1;

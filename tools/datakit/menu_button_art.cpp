@@ -47,92 +47,125 @@ const Rect& areaOf( const datakit::MenuButtonGeometry& button, datakit::ButtonLo
         return button.normal;
     }
 }
+
+// The plate of one look in its canvas's coordinates.
+struct Plate
+{
+    float x;
+    float y;
+    float width;
+    float height;
+    float radius;
+    float rimWidth;
+    float unit; // pixels per 1/600 of the screen height
+
+    float centerX() const { return x + width / 2; }
+    float centerY() const { return y + height / 2; }
+};
+
+// Under the plate: a soft shadow for the normal look (black through the transparent index, with alpha),
+// a golden glow for the highlighted look, nothing for the pressed plate, which lies flat.
+void paintHalo( datakit::Canvas& canvas, const datakit::Mask& face, datakit::ButtonLook look, int32_t glowWidth )
+{
+    if ( look == datakit::ButtonLook::NORMAL ) {
+        datakit::Mask shadow = face.shifted( 3, 4 );
+        shadow.blur( 1 );
+        canvas.paint( shadow, 0, 0, rgb( 0, 0, 0, 0.6f ) );
+    } else if ( look == datakit::ButtonLook::HIGHLIGHTED ) {
+        datakit::Mask glow = face.dilated( std::max( 1, glowWidth / 3 ) );
+        glow.blur( std::max( 2, glowWidth / 3 ) );
+        canvas.paint( glow, 0, 0, rgb( 255, 214, 80, 1.0f ) );
+    }
+}
+
+// The rim, a bevel lit from the top left, and the grained face inside it; gives the face's mask.
+datakit::Mask paintRimAndFace( datakit::Canvas& canvas, const datakit::Mask& plateMask, const Plate& plate,
+                               const LookColors& colors )
+{
+    canvas.paintWith( plateMask, 0, 0, [&]( int32_t x, int32_t y ) {
+        const float dx = ( static_cast<float>( x ) - plate.centerX() ) / plate.width;
+        const float dy = ( static_cast<float>( y ) - plate.centerY() ) / plate.height;
+        return datakit::mix( colors.rimLight, colors.rimShade, datakit::clamp01( 0.5f + dx * 0.6f + dy * 0.9f ) );
+    } );
+
+    datakit::Mask inner( canvas.width(), canvas.height() );
+    inner.fillRoundedRect( plate.x + plate.rimWidth, plate.y + plate.rimWidth, plate.width - 2 * plate.rimWidth,
+                           plate.height - 2 * plate.rimWidth, std::max( 1.0f, plate.radius - plate.rimWidth ) );
+    canvas.paintWith( inner, 0, 0, [&]( int32_t x, int32_t y ) {
+        const float t = ( static_cast<float>( y ) - plate.y ) / plate.height;
+        const float grain = datakit::fractalNoise( x / ( 9 * plate.unit ), y / ( 3 * plate.unit ), 501, 3 );
+        return datakit::scaled( datakit::mix( colors.faceTop, colors.faceBottom, t ), 0.95f + 0.1f * grain );
+    } );
+    return inner;
+}
+
+// A line of light under the rim's top edge and of shade over its bottom edge; a sunken plate turns them round
+// and gets a shadow inside its top-left rim.
+void paintInnerBevel( datakit::Canvas& canvas, const datakit::Mask& inner, bool sunken )
+{
+    datakit::Mask topEdge = inner;
+    topEdge.subtract( inner.shifted( 0, 1 ) );
+    datakit::Mask bottomEdge = inner;
+    bottomEdge.subtract( inner.shifted( 0, -1 ) );
+    canvas.paint( topEdge, 0, 0, sunken ? rgb( 70, 50, 24, 0.8f ) : rgb( 255, 255, 240, 0.8f ) );
+    canvas.paint( bottomEdge, 0, 0, sunken ? rgb( 255, 245, 220, 0.6f ) : rgb( 90, 60, 24, 0.6f ) );
+    if ( sunken ) {
+        datakit::Mask innerShadow = inner;
+        innerShadow.subtract( inner.shifted( 2, 2 ) );
+        innerShadow.blur( 1 );
+        innerShadow.multiply( inner );
+        canvas.paint( innerShadow, 0, 0, rgb( 40, 28, 12, 0.5f ) );
+    }
+}
+
+// A round gem in a setting at each end of the plate, with a sparkle at its top left.
+void paintGems( datakit::Canvas& canvas, const Plate& plate, const LookColors& colors )
+{
+    const float radius = std::max( 3.0f, plate.height * 0.09f );
+    const float inset = plate.rimWidth + radius + 4 * plate.unit;
+    const float centerY = plate.centerY();
+    for ( const float centerX : { plate.x + inset, plate.x + plate.width - inset } ) {
+        datakit::Mask setting( canvas.width(), canvas.height() );
+        setting.fillEllipse( centerX, centerY, radius + 1.5f, radius + 1.5f );
+        canvas.paint( setting, 0, 0, colors.rimShade );
+        datakit::Mask gem( canvas.width(), canvas.height() );
+        gem.fillEllipse( centerX, centerY, radius, radius );
+        canvas.paintWith( gem, 0, 0, [&]( int32_t x, int32_t y ) {
+            const float dx = ( static_cast<float>( x ) + 0.5f - centerX ) / radius + 0.35f;
+            const float dy = ( static_cast<float>( y ) + 0.5f - centerY ) / radius + 0.35f;
+            const float sparkle = std::exp( -( dx * dx + dy * dy ) / 0.08f );
+            const datakit::Color body = datakit::scaled( colors.gem, 1.0f - 0.4f * datakit::clamp01( dy - 0.05f ) );
+            return datakit::mix( body, rgb( 255, 255, 255 ), sparkle );
+        } );
+    }
+}
 } // namespace
 
 namespace datakit
 {
 Canvas paintButton( const MenuLayout& layout, const MenuButtonGeometry& button, ButtonLook look )
 {
-    const float u = static_cast<float>( layout.height ) / 600.0f;
     const Rect& area = areaOf( button, look );
     Canvas canvas( area.width, area.height );
     const LookColors colors = colorsOf( look );
 
-    // The face in the canvas's coordinates; the pressed look is the face moved down and right.
+    // The pressed look is the plate moved down and right.
     const int32_t shift = look == ButtonLook::PRESSED ? PRESSED_SHIFT : 0;
-    const float faceX = static_cast<float>( button.face.x + shift - area.x );
-    const float faceY = static_cast<float>( button.face.y + shift - area.y );
-    const float faceWidth = static_cast<float>( button.face.width );
-    const float faceHeight = static_cast<float>( button.face.height );
-    const float radius = faceHeight * 0.24f;
-    const float rimWidth = std::max( 3.0f, 3.5f * u );
+    Plate plate;
+    plate.x = static_cast<float>( button.face.x + shift - area.x );
+    plate.y = static_cast<float>( button.face.y + shift - area.y );
+    plate.width = static_cast<float>( button.face.width );
+    plate.height = static_cast<float>( button.face.height );
+    plate.radius = plate.height * 0.24f;
+    plate.unit = static_cast<float>( layout.height ) / 600.0f;
+    plate.rimWidth = std::max( 3.0f, 3.5f * plate.unit );
 
-    Mask face( area.width, area.height );
-    face.fillRoundedRect( faceX, faceY, faceWidth, faceHeight, radius );
-
-    if ( look == ButtonLook::NORMAL ) {
-        // A soft shadow below and to the right: black through the transparent index, with alpha.
-        Mask shadow = face.shifted( 3, 4 );
-        shadow.blur( 1 );
-        canvas.paint( shadow, 0, 0, rgb( 0, 0, 0, 0.6f ) );
-    } else if ( look == ButtonLook::HIGHLIGHTED ) {
-        Mask glow = face.dilated( std::max( 1, layout.glow / 3 ) );
-        glow.blur( std::max( 2, layout.glow / 3 ) );
-        canvas.paint( glow, 0, 0, rgb( 255, 214, 80, 1.0f ) );
-    }
-
-    // The rim: a bevel lit from the top left.
-    const float centerX = faceX + faceWidth / 2;
-    const float centerY = faceY + faceHeight / 2;
-    canvas.paintWith( face, 0, 0, [&]( int32_t x, int32_t y ) {
-        const float dx = ( static_cast<float>( x ) - centerX ) / faceWidth;
-        const float dy = ( static_cast<float>( y ) - centerY ) / faceHeight;
-        return mix( colors.rimLight, colors.rimShade, clamp01( 0.5f + dx * 0.6f + dy * 0.9f ) );
-    } );
-
-    Mask inner( area.width, area.height );
-    inner.fillRoundedRect( faceX + rimWidth, faceY + rimWidth, faceWidth - 2 * rimWidth, faceHeight - 2 * rimWidth,
-                           std::max( 1.0f, radius - rimWidth ) );
-    canvas.paintWith( inner, 0, 0, [&]( int32_t x, int32_t y ) {
-        const float t = ( static_cast<float>( y ) - faceY ) / faceHeight;
-        const float grain = fractalNoise( x / ( 9 * u ), y / ( 3 * u ), 501, 3 );
-        return scaled( mix( colors.faceTop, colors.faceBottom, t ), 0.95f + 0.1f * grain );
-    } );
-
-    // An inner bevel line: light under the rim's top edge, shaded over its bottom edge; the pressed look
-    // turns it round, as a sunken plate.
-    const bool sunken = look == ButtonLook::PRESSED;
-    Mask topEdge = inner;
-    topEdge.subtract( inner.shifted( 0, 1 ) );
-    Mask bottomEdge = inner;
-    bottomEdge.subtract( inner.shifted( 0, -1 ) );
-    canvas.paint( topEdge, 0, 0, sunken ? rgb( 70, 50, 24, 0.8f ) : rgb( 255, 255, 240, 0.8f ) );
-    canvas.paint( bottomEdge, 0, 0, sunken ? rgb( 255, 245, 220, 0.6f ) : rgb( 90, 60, 24, 0.6f ) );
-    if ( sunken ) {
-        Mask innerShadow = inner;
-        innerShadow.subtract( inner.shifted( 2, 2 ) );
-        innerShadow.blur( 1 );
-        innerShadow.multiply( inner );
-        canvas.paint( innerShadow, 0, 0, rgb( 40, 28, 12, 0.5f ) );
-    }
-
-    // A gem at each end of the plate.
-    const float gemRadius = std::max( 3.0f, faceHeight * 0.09f );
-    for ( const float gemX :
-          { faceX + rimWidth + gemRadius + 4 * u, faceX + faceWidth - rimWidth - gemRadius - 4 * u } ) {
-        Mask setting( area.width, area.height );
-        setting.fillEllipse( gemX, centerY, gemRadius + 1.5f, gemRadius + 1.5f );
-        canvas.paint( setting, 0, 0, colors.rimShade );
-        Mask gem( area.width, area.height );
-        gem.fillEllipse( gemX, centerY, gemRadius, gemRadius );
-        canvas.paintWith( gem, 0, 0, [&]( int32_t x, int32_t y ) {
-            const float dx = ( static_cast<float>( x ) + 0.5f - gemX ) / gemRadius;
-            const float dy = ( static_cast<float>( y ) + 0.5f - centerY ) / gemRadius;
-            const float sparkle =
-                std::exp( -( ( dx + 0.35f ) * ( dx + 0.35f ) + ( dy + 0.35f ) * ( dy + 0.35f ) ) / 0.08f );
-            return mix( scaled( colors.gem, 1.0f - 0.4f * clamp01( dy + 0.3f ) ), rgb( 255, 255, 255 ), sparkle );
-        } );
-    }
+    Mask plateMask( area.width, area.height );
+    plateMask.fillRoundedRect( plate.x, plate.y, plate.width, plate.height, plate.radius );
+    paintHalo( canvas, plateMask, look, layout.glow );
+    const Mask inner = paintRimAndFace( canvas, plateMask, plate, colors );
+    paintInnerBevel( canvas, inner, look == ButtonLook::PRESSED );
+    paintGems( canvas, plate, colors );
     return canvas;
 }
 } // namespace datakit

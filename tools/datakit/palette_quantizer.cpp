@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace
 {
@@ -141,6 +141,106 @@ uint32_t packColor( const datakit::Color& color )
     return static_cast<uint32_t>( datakit::toByte( color.r ) ) << 16 |
            static_cast<uint32_t>( datakit::toByte( color.g ) ) << 8 | datakit::toByte( color.b );
 }
+
+// How a painted pixel is stored.
+struct PixelRules
+{
+    bool hasAlpha;
+    uint16_t transparentCount;
+
+    // 0 to 15; the plain types show a pixel fully from half its alpha on.
+    uint8_t alphaStep( const datakit::Color& color ) const
+    {
+        if ( hasAlpha ) {
+            return static_cast<uint8_t>( std::lround( datakit::clamp01( color.a ) * 15.0f ) );
+        }
+        return color.a >= 0.5f ? 15 : 0;
+    }
+
+    // Near-black pixels with alpha take a transparent index: the engine shows them as black with their alpha.
+    bool isShadow( const datakit::Color& color ) const
+    {
+        return hasAlpha && transparentCount > 0 && color.r < NEAR_BLACK && color.g < NEAR_BLACK && color.b < NEAR_BLACK;
+    }
+
+    bool needsColor( const datakit::Color& color ) const { return alphaStep( color ) > 0 && !isShadow( color ); }
+};
+
+// Each row's span from its first to its last visible pixel; counts the colours that need palette entries.
+std::vector<datakit::RowSpan> findSpans( const datakit::Canvas& canvas, const PixelRules& rules,
+                                         std::unordered_map<uint32_t, uint32_t>& histogram )
+{
+    std::vector<datakit::RowSpan> rows;
+    for ( int32_t row = 0; row < canvas.height(); ++row ) {
+        int32_t first = canvas.width();
+        int32_t last = -1;
+        for ( int32_t column = 0; column < canvas.width(); ++column ) {
+            if ( rules.alphaStep( canvas.at( column, row ) ) > 0 ) {
+                first = std::min( first, column );
+                last = column;
+            }
+        }
+        datakit::RowSpan span;
+        if ( last >= first ) {
+            span = { static_cast<int16_t>( first ), static_cast<int16_t>( last + 1 ) };
+            for ( int32_t column = first; column <= last; ++column ) {
+                const datakit::Color& color = canvas.at( column, row );
+                if ( rules.needsColor( color ) ) {
+                    ++histogram[packColor( color )];
+                }
+            }
+        }
+        rows.push_back( span );
+    }
+    return rows;
+}
+
+// The transparent entries (black), then the median-cut colours.
+std::vector<std::array<uint8_t, 3>> choosePalette( const std::unordered_map<uint32_t, uint32_t>& histogram,
+                                                   uint16_t transparentCount )
+{
+    std::vector<ColorCount> colors;
+    for ( const auto& [color, count] : histogram ) {
+        colors.push_back( { color, count } );
+    }
+    // The median cut must not depend on the hash table's order.
+    std::sort( colors.begin(), colors.end(),
+               []( const ColorCount& left, const ColorCount& right ) { return left.color < right.color; } );
+    std::vector<std::array<uint8_t, 3>> palette( transparentCount, { 0, 0, 0 } );
+    const std::vector<std::array<uint8_t, 3>> chosen = medianCut( colors, 256u - transparentCount );
+    palette.insert( palette.end(), chosen.begin(), chosen.end() );
+    if ( palette.size() == transparentCount ) {
+        // Nothing visible: one colour entry keeps the palette larger than the transparent count.
+        palette.push_back( { 0, 0, 0 } );
+    }
+    return palette;
+}
+
+// The index (and alpha step) of every span pixel, row by row.
+void mapPixels( const datakit::Canvas& canvas, const PixelRules& rules, datakit::PaletteImage& image )
+{
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    for ( int32_t row = 0; row < canvas.height(); ++row ) {
+        const datakit::RowSpan& span = image.rows[static_cast<size_t>( row )];
+        for ( int32_t column = span.startX; column < span.endX; ++column ) {
+            const datakit::Color& color = canvas.at( column, row );
+            uint8_t index = 0;
+            if ( rules.needsColor( color ) ) {
+                const uint32_t packed = packColor( color );
+                auto found = nearest.find( packed );
+                if ( found == nearest.end() ) {
+                    const size_t entry = nearestEntry( image.palette, rules.transparentCount, packed );
+                    found = nearest.emplace( packed, static_cast<uint8_t>( entry ) ).first;
+                }
+                index = found->second;
+            }
+            image.indices.push_back( index );
+            if ( rules.hasAlpha ) {
+                image.alpha.push_back( rules.alphaStep( color ) );
+            }
+        }
+    }
+}
 } // namespace
 
 namespace datakit
@@ -148,17 +248,7 @@ namespace datakit
 PaletteImage makePaletteImage( const Canvas& canvas, int32_t x, int32_t y, PaletteImageType imageType,
                                uint16_t transparentCount, const std::string& name )
 {
-    const bool hasAlpha = imageType == PaletteImageType::ALPHA;
-    const auto alphaStep = [hasAlpha]( const Color& color ) -> uint8_t {
-        if ( hasAlpha ) {
-            return static_cast<uint8_t>( std::lround( clamp01( color.a ) * 15.0f ) );
-        }
-        return color.a >= 0.5f ? 15 : 0;
-    };
-    const auto isShadow = [hasAlpha, transparentCount]( const Color& color ) {
-        return hasAlpha && transparentCount > 0 && color.r < NEAR_BLACK && color.g < NEAR_BLACK && color.b < NEAR_BLACK;
-    };
-
+    const PixelRules rules{ imageType == PaletteImageType::ALPHA, transparentCount };
     PaletteImage image;
     image.name = name;
     image.imageType = imageType;
@@ -168,81 +258,10 @@ PaletteImage makePaletteImage( const Canvas& canvas, int32_t x, int32_t y, Palet
     image.width = canvas.width();
     image.height = canvas.height();
 
-    std::map<uint32_t, uint32_t> histogram;
-    for ( int32_t row = 0; row < canvas.height(); ++row ) {
-        int32_t first = canvas.width();
-        int32_t last = -1;
-        for ( int32_t column = 0; column < canvas.width(); ++column ) {
-            if ( alphaStep( canvas.at( column, row ) ) > 0 ) {
-                first = std::min( first, column );
-                last = column;
-            }
-        }
-        RowSpan span;
-        if ( last >= first ) {
-            span = { static_cast<int16_t>( first ), static_cast<int16_t>( last + 1 ) };
-            for ( int32_t column = first; column <= last; ++column ) {
-                const Color& color = canvas.at( column, row );
-                if ( alphaStep( color ) > 0 && !isShadow( color ) ) {
-                    ++histogram[packColor( color )];
-                }
-            }
-        }
-        image.rows.push_back( span );
-    }
-
-    std::vector<ColorCount> colors;
-    for ( const auto& [color, count] : histogram ) {
-        colors.push_back( { color, count } );
-    }
-    image.palette.assign( transparentCount, { 0, 0, 0 } );
-    const std::vector<std::array<uint8_t, 3>> chosen = medianCut( colors, 256u - transparentCount );
-    image.palette.insert( image.palette.end(), chosen.begin(), chosen.end() );
-    if ( image.palette.size() == transparentCount ) {
-        // Nothing visible: one colour entry keeps the palette larger than the transparent count.
-        image.palette.push_back( { 0, 0, 0 } );
-    }
-
-    std::map<uint32_t, uint8_t> lookup;
-    for ( int32_t row = 0; row < canvas.height(); ++row ) {
-        const RowSpan& span = image.rows[static_cast<size_t>( row )];
-        for ( int32_t column = span.startX; column < span.endX; ++column ) {
-            const Color& color = canvas.at( column, row );
-            const uint8_t step = alphaStep( color );
-            uint8_t index = 0;
-            if ( step > 0 && !isShadow( color ) ) {
-                const uint32_t packed = packColor( color );
-                auto found = lookup.find( packed );
-                if ( found == lookup.end() ) {
-                    found =
-                        lookup
-                            .emplace( packed,
-                                      static_cast<uint8_t>( nearestEntry( image.palette, transparentCount, packed ) ) )
-                            .first;
-                }
-                index = found->second;
-            }
-            image.indices.push_back( index );
-            if ( hasAlpha ) {
-                image.alpha.push_back( step );
-            }
-        }
-    }
-    return image;
-}
-
-PaletteImage makeTransparentImage( int32_t x, int32_t y, int32_t width, int32_t height, const std::string& name )
-{
-    PaletteImage image;
-    image.palette = { { 0, 0, 0 }, { 0, 0, 0 } };
-    image.transparentCount = 1;
-    image.name = name;
-    image.imageType = PaletteImageType::PLAIN;
-    image.x = x;
-    image.y = y;
-    image.width = width;
-    image.height = height;
-    image.rows.assign( static_cast<size_t>( height ), RowSpan{} );
+    std::unordered_map<uint32_t, uint32_t> histogram;
+    image.rows = findSpans( canvas, rules, histogram );
+    image.palette = choosePalette( histogram, transparentCount );
+    mapPixels( canvas, rules, image );
     return image;
 }
 } // namespace datakit

@@ -18,6 +18,4 @@ namespace datakit
 PaletteImage makePaletteImage( const Canvas& canvas, int32_t x, int32_t y, PaletteImageType imageType,
                                uint16_t transparentCount, const std::string& name );
 
-// A fully transparent image of the given rectangle: every row has an empty span.
-PaletteImage makeTransparentImage( int32_t x, int32_t y, int32_t width, int32_t height, const std::string& name );
 } // namespace datakit
