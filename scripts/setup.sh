@@ -2,13 +2,15 @@
 # Installs the Debian packages that the build, the tests and the tools need, when they are missing.
 set -euo pipefail
 
+# libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes: clang only recommends it, and recommended
+# packages are not installed here.
 packages=(
     cmake g++ make pkg-config
     libsdl2-dev libsdl2-mixer-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick
-    clang
+    clang libclang-rt-dev
 )
 
 missing=()

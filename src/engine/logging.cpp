@@ -42,6 +42,10 @@ void writeLine( const char* marker, const std::string& name, const std::string& 
 void openLogFile()
 {
     const std::lock_guard<std::mutex> guard( logMutex );
+    // Opening an open stream fails and would leave it in its failed state, dropping every later line.
+    if ( logStream.is_open() ) {
+        return;
+    }
 
     const std::string directory = getConfigDirectory( "tarnwick" );
     createDirectories( directory );

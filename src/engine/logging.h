@@ -20,6 +20,7 @@ enum DebugCategory : int32_t
 
 constexpr int32_t DEFAULT_DEBUG_MASK = 0x1554;
 
+// Opens the log for appending; a second call keeps the stream that is open.
 void openLogFile();
 
 void logError( const std::string& name, const std::string& message );

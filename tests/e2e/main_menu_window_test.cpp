@@ -191,10 +191,14 @@ public:
         }
         writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = " + size + ":" + size + "\n" );
 
+        // In a sanitizer build the leak check stays off in the program: the X, D-Bus and GL libraries of a real
+        // window keep allocations until exit, and the report would turn the exit status into 1. Elsewhere the
+        // variable means nothing.
         const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
                                                             { "TARNWICK_DATA", environment->dataDirectory },
                                                             { "DISPLAY", _display },
-                                                            { "SDL_AUDIODRIVER", "dummy" } };
+                                                            { "SDL_AUDIODRIVER", "dummy" },
+                                                            { "LSAN_OPTIONS", "detect_leaks=0" } };
         if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
             return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
         }
@@ -272,6 +276,18 @@ public:
         return testing::AssertionFailure()
                << "the window does not show " << describeLooks( looks ) << ": " << last.differences
                << " pixels differ, first " << last.firstDifference << "; " << describeProgram();
+    }
+
+    // The window's title as the X server holds it.
+    std::string title() const
+    {
+        const ToolResult result =
+            runTool( _display, "xdotool", { "getwindowname", std::to_string( _window ) }, TOOL_LIMIT );
+        std::string text = result.status == 0 ? result.output : "xdotool getwindowname: " + result.errorOutput;
+        while ( !text.empty() && text.back() == '\n' ) {
+            text.pop_back();
+        }
+        return text;
     }
 
     bool terminate() const { return _process.sendSignal( SIGTERM ); }
@@ -383,6 +399,7 @@ TEST_F( MainMenuWindowTest, HoverOnAndOffThenWindowCloseEndsWithStatusZero )
 
     MenuWindow window( *_server );
     ASSERT_TRUE( window.start( sizeIndex, away ) );
+    EXPECT_EQ( window.title(), "tarnwick engine, version: 0.0.1" );
     ASSERT_TRUE( window.waitForLooks( allNormal() ) );
 
     ASSERT_TRUE( window.movePointer( centre ) );

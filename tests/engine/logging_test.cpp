@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,20 +9,10 @@
 
 #include "engine/logging.h"
 #include "support/temp_directory.h"
+#include "support/text_lines.h"
 
 namespace
 {
-std::vector<std::string> splitLines( const std::string& text )
-{
-    std::vector<std::string> lines;
-    std::istringstream stream( text );
-    std::string line;
-    while ( std::getline( stream, line ) ) {
-        lines.push_back( line );
-    }
-    return lines;
-}
-
 // The log's directory comes from HOME, read once per thread: every test here runs with the same HOME.
 class LoggingTest : public ::testing::Test
 {
@@ -76,6 +65,19 @@ TEST_F( LoggingTest, PlainLineHasNoTimeStampOrLevel )
     const std::vector<std::string> lines = splitLines( logText() );
     ASSERT_FALSE( lines.empty() );
     EXPECT_EQ( lines.back(), "tarnwick engine, version: 0.0.1" );
+}
+
+TEST_F( LoggingTest, OpeningAgainKeepsTheLogWriting )
+{
+    openLogFile();
+    logError( "SDL_main", "before the second opening" );
+    openLogFile();
+    logError( "SDL_main", "after the second opening" );
+
+    const std::vector<std::string> lines = splitLines( logText() );
+    ASSERT_GE( lines.size(), 2u ) << logText();
+    EXPECT_NE( lines[lines.size() - 2].find( "SDL_main:  before the second opening" ), std::string::npos );
+    EXPECT_NE( lines.back().find( "SDL_main:  after the second opening" ), std::string::npos ) << logText();
 }
 
 TEST_F( LoggingTest, LinesFromSeveralThreadsComeOutWhole )

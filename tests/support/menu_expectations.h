@@ -6,6 +6,7 @@
 #include "datakit/sample_layout.h"
 #include "engine/geometry.h"
 #include "engine/image.h"
+#include "support/pixel_at.h"
 #include "tarnwick/game/game_assets.h"
 
 // What the main menu must show on the kit's sample data, made from the pictures of the asset catalogue.
@@ -52,8 +53,3 @@ Point buttonCentre( int32_t sizeIndex, int32_t button );
 
 // The background picture with each button's look blended over it at the layer's offset.
 Image expectedMenuFrame( int32_t sizeIndex, const MenuLooks& looks );
-
-inline uint32_t pixelAt( const Image& image, int32_t x, int32_t y )
-{
-    return image.pixels()[static_cast<size_t>( y ) * image.width() + x];
-}

@@ -1,7 +1,8 @@
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,13 @@
 #include "support/gzip_bytes.h"
 #include "support/process.h"
 #include "support/temp_directory.h"
+#include "support/text_lines.h"
 
 namespace
 {
 using namespace std::chrono_literals;
 
 const char* const BANNER = "tarnwick engine, version: 0.0.1";
-
-std::vector<std::string> splitLines( const std::string& text )
-{
-    std::vector<std::string> lines;
-    std::istringstream stream( text );
-    std::string line;
-    while ( std::getline( stream, line ) ) {
-        lines.push_back( line );
-    }
-    return lines;
-}
 
 // The smallest data set the program starts on: two archives with one entry each.
 void writeGameData( const TempDirectory& home )
@@ -90,6 +81,35 @@ TEST( Program, FirstRunWritesDefaultConfigurationAndLogStartingWithBanner )
         << configuration;
     EXPECT_NE( configuration.find( "\nresolution = 0x0:0x0\n" ), std::string::npos ) << configuration;
     EXPECT_NE( configuration.find( "\nfirst time game run = on\n" ), std::string::npos ) << configuration;
+}
+
+TEST( Program, ExistingConfigurationIsReadWhereverItIsFoundAndNotRewritten )
+{
+    struct Case
+    {
+        const char* where;
+        bool inDataDirectory;
+    };
+    const Case cases[] = { { "in the configuration directory", false }, { "in TARNWICK_DATA only", true } };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.where );
+        const TempDirectory home;
+        const TempDirectory data;
+        writeGameData( home );
+        const std::string userText = "# the user's own settings\nsound volume = 2\n";
+        const std::string path =
+            testCase.inDataDirectory ? data.file( "tarnwick.cfg" ) : home.file( ".tarnwick/tarnwick.cfg" );
+        writeTextFile( path, userText );
+
+        EXPECT_EQ( runProgram( home, { { "TARNWICK_DATA", data.path() } } ).status, 0 );
+
+        EXPECT_EQ( readTextFile( path ), userText );
+        if ( testCase.inDataDirectory ) {
+            // Found and read there: no default file is written.
+            EXPECT_FALSE( std::filesystem::exists( home.file( ".tarnwick/tarnwick.cfg" ) ) );
+        }
+    }
 }
 
 TEST( Program, MissingGameDataEndsWithStatusOneAndSaysWhere )

@@ -134,6 +134,16 @@ TEST_F( ArchiveWriterTest, RefusesWhatTheFormatCannotHold )
           []( datakit::ArchiveWriter& writer ) { writer.addEntry( std::string( 65536, 'a' ), { 1 } ); } },
         { "a reference longer than 65535 bytes",
           []( datakit::ArchiveWriter& writer ) { writer.addReference( "a", std::string( 65536, 'b' ) ); } },
+        { "an entry without stored bytes", []( datakit::ArchiveWriter& writer ) { writer.addEntry( "a", {} ); } },
+        { "an empty reference", []( datakit::ArchiveWriter& writer ) { writer.addReference( "a", "" ); } },
+        { "stored bytes and a reference",
+          []( datakit::ArchiveWriter& writer ) {
+              datakit::ArchiveRecord record;
+              record.name = "a";
+              record.stored = { 1 };
+              record.reference = "b";
+              writer.addRecord( record );
+          } },
     };
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );

@@ -1,4 +1,6 @@
 // The kit's picture, font and sound writers against the engine's decoders: what one writes, the other reads back.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "datakit/font_writer.h"
@@ -220,6 +222,10 @@ TEST( PictureWriterTest, RefusesImagesTheFormatCannotHold )
         { "one index too few", []( PaletteImage& image ) { image.indices.pop_back(); } },
         { "one alpha value too few", []( PaletteImage& image ) { image.alpha.pop_back(); } },
         { "alpha above 15", []( PaletteImage& image ) { image.alpha[0] = 16; } },
+        { "right edge beyond the 32-bit range",
+          []( PaletteImage& image ) { image.x = std::numeric_limits<int32_t>::max() - 2; } },
+        { "bottom edge beyond the 32-bit range",
+          []( PaletteImage& image ) { image.y = std::numeric_limits<int32_t>::max() - 1; } },
     };
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );

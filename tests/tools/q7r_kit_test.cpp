@@ -9,6 +9,7 @@
 #include "datakit/kit_commands.h"
 #include "datakit/sample_layout.h"
 #include "datakit/sample_set.h"
+#include "datakit/sound_writer.h"
 #include "engine/q7r_file.h"
 #include "support/process.h"
 #include "support/temp_directory.h"
@@ -308,6 +309,20 @@ TEST_F( KitCommandTest, ExtractTakesChosenEntriesAndKeepsInsideItsFolder )
     EXPECT_NE( escape.output.find( "not a plain file name" ), std::string::npos ) << escape.output;
     EXPECT_FALSE( fs::exists( _work.file( "escaped.q7d" ) ) );
     EXPECT_TRUE( fs::exists( fs::path( inside ) / "data.fine" ) );
+}
+
+TEST_F( KitCommandTest, ExtractReportsAnEntryThatBlocksTheDecodedFolder )
+{
+    // "audio" sorts before every sound entry, so it is written as a file where the sound's folder belongs.
+    datakit::ArchiveWriter writer;
+    writer.addCompressedEntry( "audio", { 1 } );
+    writer.addCompressedEntry( "sound.click.q7d", datakit::writeEmbeddedSound( { 'R', 'I', 'F', 'F' } ) );
+    ASSERT_TRUE( writer.writeFile( _work.file( "blocked.q7r" ) ) );
+    const std::string folder = _work.file( "blocked" );
+    const CommandResult result = run( datakit::runExtractCommand, { _work.file( "blocked.q7r" ), folder } );
+    EXPECT_EQ( result.status, 1 );
+    EXPECT_NE( result.output.find( "sound.click.q7d: cannot create" ), std::string::npos ) << result.output;
+    EXPECT_TRUE( fs::is_regular_file( fs::path( folder ) / "audio" ) );
 }
 
 TEST_F( KitCommandTest, ProgramReportsThroughItsExitStatus )

@@ -66,6 +66,10 @@ std::vector<uint8_t> ArchiveWriter::write() const
              !fitsIn16( record.reference ) ) {
             return {};
         }
+        // The reader accepts a record only when it either stores bytes or refers to another entry.
+        if ( record.stored.empty() == record.reference.empty() ) {
+            return {};
+        }
         if ( record.stored.empty() ) {
             offsets.push_back( 0 );
             continue;

@@ -30,7 +30,8 @@ public:
     void addReference( const std::string& name, const std::string& reference );
     void addRecord( ArchiveRecord record );
 
-    // Empty when a name, text or size does not fit the format's fields.
+    // Empty when a name, text or size does not fit the format's fields, or when a record has both stored bytes
+    // and a reference, or neither.
     std::vector<uint8_t> write() const;
     // False when the archive cannot be built or the file cannot be written.
     bool writeFile( const std::string& path ) const;

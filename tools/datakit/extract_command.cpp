@@ -48,6 +48,18 @@ std::vector<uint8_t> toRgba( const Sprite& sprite, bool opaque )
     return rgba;
 }
 
+// A folder for the decoded files; an entry of the same name may already stand there as a file.
+bool createFolder( const fs::path& folder, const std::string& name, std::ostream& out )
+{
+    std::error_code error;
+    fs::create_directories( folder, error );
+    if ( error ) {
+        out << name << ": cannot create " << folder.string() << ": " << error.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Writes the decoded pictures or sound of the entry; false when its kind has a decoder that fails.
 bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, const fs::path& directory,
                    std::ostream& out )
@@ -59,7 +71,9 @@ bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, co
             out << name << ": does not decode as a " << datakit::getKindName( name ) << " entry\n";
             return false;
         }
-        fs::create_directories( directory / PICTURE_DIRECTORY );
+        if ( !createFolder( directory / PICTURE_DIRECTORY, name, out ) ) {
+            return false;
+        }
         for ( size_t i = 0; i < sprites.size(); ++i ) {
             const Sprite& sprite = sprites[i];
             if ( sprite.empty() ) {
@@ -82,7 +96,9 @@ bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, co
         }
         const bool isWave =
             audio.size() >= 4 && audio[0] == 'R' && audio[1] == 'I' && audio[2] == 'F' && audio[3] == 'F';
-        fs::create_directories( directory / AUDIO_DIRECTORY );
+        if ( !createFolder( directory / AUDIO_DIRECTORY, name, out ) ) {
+            return false;
+        }
         const fs::path path = directory / AUDIO_DIRECTORY / ( name + ( isWave ? ".wav" : ".audio" ) );
         if ( !datakit::writeBinaryFile( path.string(), audio ) ) {
             out << name << ": cannot write " << path.string() << "\n";

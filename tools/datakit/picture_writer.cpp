@@ -17,8 +17,12 @@ bool isEmptyImage( const datakit::PaletteImage& image )
 // Number of span pixels, or -1 when a span or the row count breaks the format's rules.
 int64_t countSpanPixels( const datakit::PaletteImage& image )
 {
+    // The right and bottom edges are stored as signed 32-bit values too.
+    const int64_t right = static_cast<int64_t>( image.x ) + image.width;
+    const int64_t bottom = static_cast<int64_t>( image.y ) + image.height;
     if ( image.height < 1 || image.width < 0 || static_cast<int64_t>( image.rows.size() ) != image.height ||
-         image.width > std::numeric_limits<int16_t>::max() ) {
+         image.width > std::numeric_limits<int16_t>::max() || right > std::numeric_limits<int32_t>::max() ||
+         bottom > std::numeric_limits<int32_t>::max() ) {
         return -1;
     }
     int64_t total = 0;

@@ -81,6 +81,9 @@ public:
             }
         } );
 
+        // FIXME: create the system-information overlay here and point the hooks' preRender at its redraw and
+        // postRender at its text restorer, once the overlay exists.
+
         display.cursor().setEmulationChangedCallback( &tarnwick::GameCursor::refresh );
     }
 
@@ -138,11 +141,15 @@ int runApplication( int argc, char** argv )
         return 1;
     }
 
+    // FIXME: configure the audio manager here (AudioManager::AudioInitializer), once it exists.
+
     const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
     Display::instance().cursor().enableSoftwareEmulation( true );
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
+    // FIXME: install Game::globalKeyDownEvent as the key callback and load the hotkeys from
+    // Settings::findFile( "", "tarnwick.key" ) with Game::HotKeysLoad, once the hotkeys exist.
 
     Game::MainMenu();
 

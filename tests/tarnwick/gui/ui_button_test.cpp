@@ -11,6 +11,7 @@
 
 #include "engine/image.h"
 #include "engine/screen.h"
+#include "support/pixel_at.h"
 #include "support/recording_render_engine.h"
 #include "support/sdl_test_environment.h"
 #include "tarnwick/gui/ui_button.h"
@@ -29,11 +30,6 @@ Sprite makeSprite( int32_t width, int32_t height, int32_t x, int32_t y, uint32_t
     Sprite sprite( width, height, x, y );
     sprite.fill( color );
     return sprite;
-}
-
-uint32_t pixelAt( const Image& image, int32_t x, int32_t y )
-{
-    return image.pixels()[y * image.width() + x];
 }
 
 // A button over two sprites of its own; the released one can be replaced by a new sprite object.
