@@ -49,7 +49,9 @@ struct RectBase2D
     // A point lies inside when x <= px < x + width and y <= py < y + height.
     bool contains( const PointBase2D<PositionType>& point ) const
     {
-        return point.x >= x && point.y >= y && point.x < x + width && point.y < y + height;
+        // 64-bit far edges: x + width can pass the 32-bit range.
+        return point.x >= x && point.y >= y && static_cast<int64_t>( point.x ) < static_cast<int64_t>( x ) + width &&
+               static_cast<int64_t>( point.y ) < static_cast<int64_t>( y ) + height;
     }
 
     // A rectangle whose width and height are both 0 is empty for the union.

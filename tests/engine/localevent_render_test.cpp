@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/localevent.h"
-#include "engine/logging.h"
 #include "engine/screen.h"
-#include "support/temp_directory.h"
+#include "support/recording_render_engine.h"
+#include "support/sdl_events.h"
+#include "support/sdl_test_environment.h"
 
 namespace
 {
@@ -22,110 +23,25 @@ constexpr int32_t FRAME_WIDTH = 800;
 constexpr int32_t FRAME_HEIGHT = 600;
 const Rect FULL_FRAME( 0, 0, FRAME_WIDTH, FRAME_HEIGHT );
 
-class EventRenderEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-        EventEngine::instance().setEventProcessingStates();
-    }
-
-    void TearDown() override
-    {
-        Display::instance().engine().clear();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
-EventRenderEnvironment* environment =
-    static_cast<EventRenderEnvironment*>( testing::AddGlobalTestEnvironment( new EventRenderEnvironment ) );
-
-// A render engine whose window always comes up; it notes whether a window existed at each render.
-class RecordingEngine : public BaseRenderEngine
-{
-public:
-    void render( const Display& /* display */, const Rect& roi ) override
-    {
-        rendered.push_back( roi );
-        renderedWithWindow.push_back( hasWindow );
-    }
-
-    bool allocate( ResolutionInfo& /* info */, bool /* isFullScreen */ ) override
-    {
-        ++allocations;
-        hasWindow = true;
-        return true;
-    }
-
-    void clear() override
-    {
-        ++clears;
-        hasWindow = false;
-    }
-
-    std::vector<Rect> rendered;
-    std::vector<bool> renderedWithWindow;
-    int allocations{ 0 };
-    int clears{ 0 };
-    bool hasWindow{ false };
-};
-
-void pushEvent( SDL_Event& event )
-{
-    // A poll cycle ends at SDL's sentinel; dropping a stale one lets the next pass see this event.
-    SDL_FlushEvent( SDL_POLLSENTINEL );
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
-}
-
-void pushWindowEvent( SDL_WindowEventID windowEvent )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = static_cast<uint8_t>( windowEvent );
-    pushEvent( event );
-}
-
-void pushEventOfType( uint32_t type )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = type;
-    pushEvent( event );
-}
-
-void pushMouseMotion( const Point& position )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = position.x;
-    event.motion.y = position.y;
-    pushEvent( event );
-}
+SdlTestEnvironment* const environment =
+    addSdlTestEnvironment( { SdlTestEnvironment::Video::DUMMY,
+                             SDL_INIT_VIDEO,
+                             [] { EventEngine::instance().setEventProcessingStates(); },
+                             {} } );
 
 class EventRenderTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingEngine>();
+        // Its window always comes up.
+        auto engine = std::make_unique<RecordingRenderEngine>( true );
         _engine = engine.get();
         display().setEngine( std::move( engine ) );
         // Two changes, so that the frame buffer is made anew and no earlier render area is left.
         display().setResolution( ResolutionInfo( 640, 480 ) );
         display().setResolution( ResolutionInfo( FRAME_WIDTH, FRAME_HEIGHT ) );
-        _engine->rendered.clear();
-        _engine->renderedWithWindow.clear();
+        _engine->forget();
         SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
     }
 
@@ -140,7 +56,7 @@ protected:
 
     static void runPass() { ASSERT_TRUE( EventEngine::instance().handleEvents() ); }
 
-    RecordingEngine* _engine{ nullptr };
+    RecordingRenderEngine* _engine{ nullptr };
 };
 
 TEST_F( EventRenderTest, WindowAndRenderEventsAskForAFullRedraw )

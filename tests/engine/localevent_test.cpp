@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/localevent.h"
-#include "engine/logging.h"
 #include "engine/resolution_info.h"
 #include "engine/screen.h"
-#include "support/temp_directory.h"
+#include "support/sdl_events.h"
+#include "support/sdl_test_environment.h"
 
 namespace
 {
@@ -22,20 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t FRAME_WIDTH = 800;
 constexpr int32_t FRAME_HEIGHT = 600;
 constexpr auto POLL_LIMIT = std::chrono::seconds( 5 );
-
-// SDL marks the end of each poll cycle with a sentinel, and a poll that reaches it returns "empty" without
-// looking further. A pass that ends at a discrete event leaves the sentinel queued, so events pushed after it
-// would wait one more pass. Dropping it lets each step of a test start a fresh poll cycle.
-void flushPollSentinel()
-{
-    SDL_FlushEvent( SDL_POLLSENTINEL );
-}
-
-void pushEvent( SDL_Event& event )
-{
-    flushPollSentinel();
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
-}
 
 void pushKey( uint32_t type, SDL_Keycode keycode, uint16_t sdlModifiers = KMOD_NONE )
 {
@@ -58,16 +44,6 @@ void pushMouseButton( uint32_t type, uint8_t button, const Point& position )
     event.button.clicks = 1;
     event.button.x = position.x;
     event.button.y = position.y;
-    pushEvent( event );
-}
-
-void pushMouseMotion( const Point& position )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = position.x;
-    event.motion.y = position.y;
     pushEvent( event );
 }
 
@@ -94,46 +70,18 @@ void pushControllerButton( uint32_t type, SDL_GameControllerButton button )
     pushEvent( event );
 }
 
-void pushWindowEvent( SDL_WindowEventID windowEvent )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = static_cast<uint8_t>( windowEvent );
-    pushEvent( event );
-}
-
-// SDL with video and game controllers on the dummy video driver; the log in a temporary HOME.
-class EventEngineEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER ), 0 ) << SDL_GetError();
-        // The dummy video driver makes no window, but the frame buffer still takes the size.
+// SDL with video and game controllers; the dummy video driver makes no window, but the frame buffer still takes
+// the size.
+SdlTestEnvironment* const environment = addSdlTestEnvironment( {
+    SdlTestEnvironment::Video::DUMMY,
+    SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER,
+    [] {
         Display::instance().setResolution( ResolutionInfo( FRAME_WIDTH, FRAME_HEIGHT ) );
         EventEngine::instance().setEventProcessingStates();
         EventEngine::instance().initTouchpad();
-    }
-
-    void TearDown() override
-    {
-        EventEngine::instance().closeController();
-        Display::instance().engine().clear();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
-EventEngineEnvironment* environment =
-    static_cast<EventEngineEnvironment*>( testing::AddGlobalTestEnvironment( new EventEngineEnvironment ) );
+    },
+    [] { EventEngine::instance().closeController(); },
+} );
 
 class EventEngineTest : public ::testing::Test
 {
@@ -228,14 +176,7 @@ TEST_F( EventEngineTest, WhichEventsEndAPass )
         std::function<void()> push;
         bool isKeySeenInSamePass;
     };
-    const auto pushType = []( uint32_t type ) {
-        return [type] {
-            SDL_Event event;
-            SDL_zero( event );
-            event.type = type;
-            pushEvent( event );
-        };
-    };
+    const auto pushType = []( uint32_t type ) { return [type] { pushEventOfType( type ); }; };
     const Case cases[] = {
         { "mouse motion",
           [] {

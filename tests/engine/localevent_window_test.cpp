@@ -11,71 +11,21 @@
 
 #include "engine/image.h"
 #include "engine/localevent.h"
-#include "engine/logging.h"
 #include "engine/screen.h"
-#include "support/process.h"
-#include "support/temp_directory.h"
+#include "support/sdl_events.h"
+#include "support/sdl_test_environment.h"
 #include "support/window_capture.h"
-#include "support/xvfb_server.h"
+#include "support/window_leak_check.h"
 
 namespace
 {
 using EventProcessing::EventEngine;
 
-class XvfbEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE( _server.start( 1280, 1024 ) ) << _server.log();
-        setenv( "DISPLAY", _server.display().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "x11", 1 );
-        setenv( "HOME", _home.path().c_str(), 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-        EventEngine::instance().setEventProcessingStates();
-    }
-
-    void TearDown() override
-    {
-        Display::instance().release();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    XvfbServer _server;
-    TempDirectory _home;
-};
-
-XvfbEnvironment* environment =
-    static_cast<XvfbEnvironment*>( testing::AddGlobalTestEnvironment( new XvfbEnvironment ) );
-
-// The one window the display has made, if any.
-SDL_Window* findWindow()
-{
-    for ( uint32_t id = 1; id < 1000; ++id ) {
-        if ( SDL_Window* window = SDL_GetWindowFromID( id ); window != nullptr ) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-// The X server receives frames on a connection of the GL driver's own, so a frame may show a little later.
-uint32_t readWindowPixel( SDL_Window* window, int32_t x, int32_t y, uint32_t expected )
-{
-    uint32_t pixel = 0xDEADBEEFu;
-    waitUntil(
-        [&] {
-            const std::vector<uint32_t> pixels = captureWindow( window, { x, y, 1, 1 } );
-            pixel = pixels.empty() ? 0xDEADBEEFu : pixels[0];
-            return pixel == expected;
-        },
-        std::chrono::seconds( 5 ) );
-    return pixel;
-}
+SdlTestEnvironment* const environment =
+    addSdlTestEnvironment( { SdlTestEnvironment::Video::XVFB,
+                             SDL_INIT_VIDEO,
+                             [] { EventEngine::instance().setEventProcessingStates(); },
+                             {} } );
 
 TEST( RenderDeviceResetWindowTest, WindowComesBackShowingTheSameFrame )
 {
@@ -91,10 +41,7 @@ TEST( RenderDeviceResetWindowTest, WindowComesBackShowingTheSameFrame )
     fill( display, 10, 20, 30, 40, 0xFF0000FFu );
     const Image drawn( display );
 
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_RENDER_DEVICE_RESET;
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
+    pushEventOfType( SDL_RENDER_DEVICE_RESET );
 
     // The window's own events (shown, exposed, focus) come first and may end passes of their own.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds( 5 );

@@ -9,64 +9,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/logging.h"
 #include "engine/render_engine.h"
 #include "engine/screen.h"
-#include "support/temp_directory.h"
+#include "support/recording_render_engine.h"
+#include "support/sdl_test_environment.h"
 
 namespace
 {
-// A temporary HOME holding the log, SDL video on the dummy driver.
-class DummyVideoEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-    }
-
-    void TearDown() override
-    {
-        Display::instance().engine().clear();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
-DummyVideoEnvironment* environment =
-    static_cast<DummyVideoEnvironment*>( testing::AddGlobalTestEnvironment( new DummyVideoEnvironment ) );
-
-// Records every call the display makes; never has a window.
-class RecordingEngine : public BaseRenderEngine
-{
-public:
-    void render( const Display& display, const Rect& roi ) override
-    {
-        rendered.push_back( roi );
-        // Copied during the render: the software cursor is painted only then.
-        frames.emplace_back( display );
-    }
-
-    bool allocate( ResolutionInfo& /* info */, bool /* isFullScreen */ ) override
-    {
-        ++allocations;
-        return false;
-    }
-
-    void clear() override { ++clears; }
-
-    std::vector<Rect> rendered;
-    std::vector<Image> frames;
-    int allocations{ 0 };
-    int clears{ 0 };
-};
+SdlTestEnvironment* const environment = addSdlTestEnvironment();
 
 // First: the display is fresh, with its own engine and no frame buffer.
 TEST( DisplayBeforeResolutionTest, RenderDoesNothing )
@@ -87,7 +37,7 @@ class DisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingEngine>();
+        auto engine = std::make_unique<RecordingRenderEngine>();
         _engine = engine.get();
         display().setEngine( std::move( engine ) );
         display().setPreRenderHook( {} );
@@ -103,11 +53,10 @@ protected:
     {
         display().setResolution( { 640, 480 } );
         display().setResolution( { 800, 600 } );
-        _engine->rendered.clear();
-        _engine->frames.clear();
+        _engine->forget();
     }
 
-    RecordingEngine* _engine{ nullptr };
+    RecordingRenderEngine* _engine{ nullptr };
 };
 
 TEST_F( DisplayTest, RenderAreaIsClippedToTheFrameBuffer )

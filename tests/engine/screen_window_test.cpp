@@ -8,82 +8,22 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/logging.h"
 #include "engine/render_engine.h"
 #include "engine/screen.h"
-#include "support/process.h"
-#include "support/temp_directory.h"
+#include "support/sdl_test_environment.h"
 #include "support/window_capture.h"
-#include "support/xvfb_server.h"
-
-// Under the leak sanitizer: the X, D-Bus and GL libraries that a window loads keep allocations until exit, some in
-// libraries already unloaded, so no suppression by name can reach them.
-extern "C" const char* __lsan_default_options()
-{
-    return "detect_leaks=0";
-}
+#include "support/window_leak_check.h"
 
 namespace
 {
-class XvfbEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE( _server.start( 1280, 1024 ) ) << _server.log();
-        setenv( "DISPLAY", _server.display().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "x11", 1 );
-        setenv( "HOME", _home.path().c_str(), 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-    }
-
-    void TearDown() override
-    {
-        Display::instance().release();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    XvfbServer _server;
-    TempDirectory _home;
-};
-
-XvfbEnvironment* environment =
-    static_cast<XvfbEnvironment*>( testing::AddGlobalTestEnvironment( new XvfbEnvironment ) );
-
-// The one window the engine has made, if any.
-SDL_Window* findWindow()
-{
-    for ( uint32_t id = 1; id < 1000; ++id ) {
-        if ( SDL_Window* window = SDL_GetWindowFromID( id ); window != nullptr ) {
-            return window;
-        }
-    }
-    return nullptr;
-}
+SdlTestEnvironment* const environment =
+    addSdlTestEnvironment( { SdlTestEnvironment::Video::XVFB, SDL_INIT_VIDEO, {}, {} } );
 
 Size windowSize( SDL_Window* window )
 {
     Size size;
     SDL_GetWindowSize( window, &size.width, &size.height );
     return size;
-}
-
-// The GL driver hands frames to the X server on a connection of its own, so a frame can arrive a little later.
-uint32_t readWindowPixel( SDL_Window* window, const int32_t x, const int32_t y, const uint32_t expected )
-{
-    uint32_t pixel = 0xDEADBEEFu;
-    waitUntil(
-        [&]() {
-            const std::vector<uint32_t> pixels = captureWindow( window, { x, y, 1, 1 } );
-            pixel = pixels.empty() ? 0xDEADBEEFu : pixels[0];
-            return pixel == expected;
-        },
-        std::chrono::seconds( 5 ) );
-    return pixel;
 }
 
 #define EXPECT_WINDOW_PIXEL( window, x, y, expected ) EXPECT_EQ( readWindowPixel( window, x, y, expected ), expected )

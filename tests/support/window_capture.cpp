@@ -1,5 +1,10 @@
 #include "support/window_capture.h"
 
+// Before the X headers, whose macros (None, Status, ...) would clash with standard headers.
+#include <chrono>
+
+#include "support/process.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -46,4 +51,27 @@ std::vector<uint32_t> captureWindow( SDL_Window* window, const Rect& area )
 
     XDestroyImage( image );
     return pixels;
+}
+
+SDL_Window* findWindow()
+{
+    for ( uint32_t id = 1; id < 1000; ++id ) {
+        if ( SDL_Window* window = SDL_GetWindowFromID( id ); window != nullptr ) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t readWindowPixel( SDL_Window* window, const int32_t x, const int32_t y, const uint32_t expected )
+{
+    uint32_t pixel = 0xDEADBEEFu;
+    waitUntil(
+        [&]() {
+            const std::vector<uint32_t> pixels = captureWindow( window, { x, y, 1, 1 } );
+            pixel = pixels.empty() ? 0xDEADBEEFu : pixels[0];
+            return pixel == expected;
+        },
+        std::chrono::seconds( 5 ) );
+    return pixel;
 }

@@ -10,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
-#include "engine/logging.h"
 #include "engine/screen.h"
 #include "support/pixel_at.h"
 #include "support/recording_render_engine.h"
-#include "support/temp_directory.h"
+#include "support/sdl_test_environment.h"
 #include "tarnwick/gui/ui_button.h"
 
 namespace
@@ -24,28 +23,7 @@ constexpr uint32_t RELEASED = 0xFF0000FFu;
 constexpr uint32_t PRESSED = 0xFF00FF00u;
 constexpr uint32_t OTHER_RELEASED = 0xFFFF0000u;
 
-class DummyVideoEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-    }
-
-    void TearDown() override
-    {
-        Display::instance().release();
-        SDL_Quit();
-    }
-
-private:
-    TempDirectory _home;
-};
-
-testing::Environment* const environment = testing::AddGlobalTestEnvironment( new DummyVideoEnvironment );
+SdlTestEnvironment* const environment = addSdlTestEnvironment();
 
 Sprite makeSprite( int32_t width, int32_t height, int32_t x, int32_t y, uint32_t color )
 {
