@@ -1,8 +1,10 @@
 #include "support/process.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,6 +120,23 @@ std::optional<int> ChildProcess::waitForExit( std::chrono::milliseconds timeout 
 bool ChildProcess::sendSignal( int signalNumber ) const
 {
     return _pid > 0 && !_exited && kill( _pid, signalNumber ) == 0;
+}
+
+bool ChildProcess::catchesSignal( int signalNumber ) const
+{
+    if ( _pid <= 0 || _exited || signalNumber < 1 || signalNumber > 64 ) {
+        return false;
+    }
+
+    std::istringstream status( readTextFile( "/proc/" + std::to_string( _pid ) + "/status" ) );
+    std::string line;
+    while ( std::getline( status, line ) ) {
+        if ( line.rfind( "SigCgt:", 0 ) == 0 ) {
+            const uint64_t caught = std::stoull( line.substr( 7 ), nullptr, 16 );
+            return ( caught >> ( signalNumber - 1 ) & 1 ) != 0;
+        }
+    }
+    return false;
 }
 
 std::string ChildProcess::standardOutput() const

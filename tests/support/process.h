@@ -28,6 +28,8 @@ public:
     std::optional<int> waitForExit( std::chrono::milliseconds timeout );
     bool hasExited() const { return _exited; }
     bool sendSignal( int signalNumber ) const;
+    // True once the running process has installed a handler for the signal (Linux: SigCgt of /proc/PID/status).
+    bool catchesSignal( int signalNumber ) const;
 
     pid_t pid() const { return _pid; }
     std::string standardOutput() const;

@@ -39,7 +39,8 @@ struct RunResult
 };
 
 // Runs the program with HOME in `home` on SDL's dummy drivers. A program that keeps running its main loop
-// is asked to end with SIGTERM, which SDL turns into a quit event.
+// is asked to end with SIGTERM, which SDL turns into a quit event once it has installed its handler;
+// before that the signal would kill the process, so the test waits for the handler on a slow machine.
 RunResult runProgram( const TempDirectory& home, const std::map<std::string, std::string>& extraEnvironment = {} )
 {
     std::map<std::string, std::string> environment{ { "HOME", home.path() },
@@ -54,10 +55,15 @@ RunResult runProgram( const TempDirectory& home, const std::map<std::string, std
     EXPECT_TRUE(
         process.start( TARNWICK_BINARY, {}, environment, { "DISPLAY", "TARNWICK_DATA", "APPDATA" }, output.path() ) );
 
-    std::optional<int> status = process.waitForExit( 3s );
+    waitUntil(
+        [&process]() {
+            return process.waitForExit( 0ms ).has_value() || process.hasExited() || process.catchesSignal( SIGTERM );
+        },
+        60s );
+    std::optional<int> status = process.waitForExit( 1s );
     if ( !process.hasExited() ) {
         process.sendSignal( SIGTERM );
-        status = process.waitForExit( 20s );
+        status = process.waitForExit( 60s );
     }
     EXPECT_TRUE( process.hasExited() );
     return { status, process.standardError() };
