@@ -1,5 +1,13 @@
 #include "support/sample_data.h"
 
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "engine/logging.h"
+#include "engine/screen.h"
+#include "tarnwick/game/game_assets.h"
+
 #include "datakit/sample_set.h"
 #include "support/temp_directory.h"
 
@@ -14,4 +22,29 @@ std::string sampleDataDirectory( std::string& error )
         return {};
     }
     return directory.path();
+}
+
+void SampleDataEnvironment::SetUp()
+{
+    std::string error;
+    const std::string dataDirectory = sampleDataDirectory( error );
+    ASSERT_FALSE( dataDirectory.empty() ) << error;
+
+    setenv( "HOME", _home.path().c_str(), 1 );
+    setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
+    setenv( "SDL_VIDEODRIVER", "dummy", 1 );
+    openLogFile();
+    ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
+    ASSERT_TRUE( tarnwick::openArchives() );
+}
+
+void SampleDataEnvironment::TearDown()
+{
+    Display::instance().release();
+    SDL_Quit();
+}
+
+std::string SampleDataEnvironment::logText() const
+{
+    return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) );
 }

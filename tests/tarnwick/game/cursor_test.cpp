@@ -23,33 +23,6 @@ using tarnwick::GameCursor;
 
 namespace
 {
-class SampleDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        const std::string dataDirectory = sampleDataDirectory( error );
-        ASSERT_FALSE( dataDirectory.empty() ) << error;
-
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-        ASSERT_TRUE( tarnwick::openArchives() );
-    }
-
-    void TearDown() override
-    {
-        Display::instance().release();
-        SDL_Quit();
-    }
-
-private:
-    TempDirectory _home;
-};
-
 testing::Environment* const environment = testing::AddGlobalTestEnvironment( new SampleDataEnvironment );
 
 // The pointer at a place of the frame buffer, as the event engine learns it from SDL.

@@ -24,35 +24,6 @@ namespace
 // Painted outside every button's reach once the menu is set up: the loop must never paint there.
 constexpr uint32_t MARKER = 0xFF00FFFEu;
 
-class SampleDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        const std::string dataDirectory = sampleDataDirectory( error );
-        ASSERT_FALSE( dataDirectory.empty() ) << error;
-
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
-        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
-        openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
-        ASSERT_TRUE( tarnwick::openArchives() );
-    }
-
-    void TearDown() override
-    {
-        Display::instance().release();
-        SDL_Quit();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
 SampleDataEnvironment* const environment =
     static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
 
