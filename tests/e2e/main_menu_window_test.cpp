@@ -179,11 +179,12 @@ class MenuWindow
 public:
     explicit MenuWindow( const XvfbServer& server ) : _display( server.display() ) {}
 
-    // Starts the program with the menu of that size and puts the pointer at a place in its window.
-    testing::AssertionResult start( int32_t sizeIndex, const Point& pointer )
+    // Starts the program with the menu of that size and puts the pointer at a place in its window. A configured
+    // resolution, when given, is written to the configuration file instead of the menu size.
+    testing::AssertionResult start( int32_t sizeIndex, const Point& pointer, const std::string& configuredSize = "" )
     {
         _sizeIndex = sizeIndex;
-        const std::string size = sizeName( sizeIndex );
+        const std::string size = configuredSize.empty() ? sizeName( sizeIndex ) : configuredSize;
         const std::string configDirectory = _home.file( ".tarnwick" );
         std::error_code error;
         if ( !std::filesystem::create_directories( configDirectory, error ) ) {
@@ -333,18 +334,24 @@ Point awayFromButtons( int32_t sizeIndex )
     return point;
 }
 
+// A server that does not come up on a busy machine gets a second and a third chance.
+std::unique_ptr<XvfbServer> startServer( int32_t width, int32_t height )
+{
+    for ( int attempt = 0; attempt < 3; ++attempt ) {
+        auto server = std::make_unique<XvfbServer>();
+        if ( server->start( width, height ) ) {
+            return server;
+        }
+    }
+    return nullptr;
+}
+
 class MainMenuWindowTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        // A server that does not come up on a busy machine gets a second and a third chance.
-        for ( int attempt = 0; attempt < 3 && !_server; ++attempt ) {
-            auto server = std::make_unique<XvfbServer>();
-            if ( server->start( SCREEN_WIDTH, SCREEN_HEIGHT ) ) {
-                _server = std::move( server );
-            }
-        }
+        _server = startServer( SCREEN_WIDTH, SCREEN_HEIGHT );
         ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
     }
 
@@ -465,5 +472,24 @@ TEST_F( MainMenuWindowTest, PressOutsideReleasedOverAButtonOnlyHighlightsIt )
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
 
     ASSERT_TRUE( window.close() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
+
+TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearestMenuSize )
+{
+    // The screen's one mode is 1280 x 720, which is offered as it is, but the menu has no picture of that size:
+    // the program takes 800 x 600, the only menu size offered on such a screen, and shows the menu.
+    const std::unique_ptr<XvfbServer> server = startServer( 1280, 720 );
+    ASSERT_NE( server, nullptr ) << "Xvfb did not start";
+
+    constexpr int32_t sizeIndex = 0;
+    ASSERT_EQ( sizeName( sizeIndex ), "800x600" );
+    MenuWindow window( *server );
+    ASSERT_TRUE( window.start( sizeIndex, awayFromButtons( sizeIndex ), "1280x720" ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+    EXPECT_EQ( window.describeProgram().find( "Consistency check failed" ), std::string::npos )
+        << window.describeProgram();
+
+    ASSERT_TRUE( window.terminate() );
     EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
 }

@@ -97,6 +97,16 @@ void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, 
 
 namespace Game
 {
+bool isMainMenuSize( const int32_t width, const int32_t height )
+{
+    for ( const MenuPictures& pictures : menuPictures ) {
+        if ( pictures.width == width && pictures.height == height ) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MainMenu()
 {
     Display& display = Display::instance();

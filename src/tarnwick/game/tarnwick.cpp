@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "engine/core.h"
 #include "engine/localevent.h"
 #include "engine/logging.h"
+#include "engine/resolutions.h"
 #include "engine/screen.h"
 #include "engine/system.h"
 #include "tarnwick/game/cursor.h"
@@ -103,6 +105,31 @@ public:
     }
 };
 
+// The main menu has pictures for three frame-buffer sizes only. A configured resolution that ends in another size
+// (1280x720, say) gets the nearest offered resolution with one of those sizes, so that the player sees the menu
+// rather than a black window; 800 x 600 is always offered.
+void fitResolutionToMainMenu()
+{
+    Display& display = Display::instance();
+    if ( Game::isMainMenuSize( display.width(), display.height() ) ) {
+        return;
+    }
+
+    std::vector<ResolutionInfo> candidates;
+    for ( const ResolutionInfo& resolution : display.engine().getAvailableResolutions() ) {
+        if ( Game::isMainMenuSize( resolution.gameWidth, resolution.gameHeight ) ) {
+            candidates.push_back( resolution );
+        }
+    }
+    if ( candidates.empty() ) {
+        candidates.emplace_back( Display::DEFAULT_WIDTH, Display::DEFAULT_HEIGHT );
+    }
+
+    const Size screenSize = display.screenSize();
+    const ResolutionInfo current{ display.width(), display.height(), screenSize.width, screenSize.height };
+    display.setResolution( getNearestResolution( current, candidates ) );
+}
+
 // Tells the player why the game cannot start: in the log, on standard error and, when a window can be shown,
 // in a message box.
 void reportMissingGameData( const std::string& problem )
@@ -134,6 +161,7 @@ int runApplication( int argc, char** argv )
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     const DisplayInitializer displayInitializer;
+    fitResolutionToMainMenu();
 
     std::string problem;
     if ( !tarnwick::openArchives( &problem ) ) {
