@@ -39,18 +39,19 @@ void writeLine( const char* marker, const std::string& name, const std::string& 
 }
 } // namespace
 
-void openLogFile()
+bool openLogFile()
 {
     const std::lock_guard<std::mutex> guard( logMutex );
     // Opening an open stream fails and would leave it in its failed state, dropping every later line.
     if ( logStream.is_open() ) {
-        return;
+        return true;
     }
 
     const std::string directory = getConfigDirectory( "tarnwick" );
     createDirectories( directory );
 
     logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app );
+    return logStream.is_open();
 }
 
 void logError( const std::string& name, const std::string& message )

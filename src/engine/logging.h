@@ -20,8 +20,8 @@ enum DebugCategory : int32_t
 
 constexpr int32_t DEFAULT_DEBUG_MASK = 0x1554;
 
-// Opens the log for appending; a second call keeps the stream that is open.
-void openLogFile();
+// Opens the log for appending; a second call keeps the stream that is open. False when the log is not open.
+bool openLogFile();
 
 void logError( const std::string& name, const std::string& message );
 void logVerbose( const std::string& name, const std::string& message );

@@ -169,7 +169,9 @@ bool TinyConfig::Load( const std::string& path )
     const auto textEnd = std::find( bytes.begin(), bytes.end(), 0 );
     const std::string text( bytes.begin(), textEnd );
 
+    size_t lineNumber = 0;
     for ( const std::string& rawLine : split( text, '\n' ) ) {
+        ++lineNumber;
         const std::string line = trim( rawLine );
         if ( line.empty() || line.front() == _comment ) {
             continue;
@@ -177,6 +179,9 @@ bool TinyConfig::Load( const std::string& path )
 
         const size_t separatorPosition = line.find( _separator );
         if ( separatorPosition == std::string::npos ) {
+            _refusedLines.push_back(
+                { { lineNumber, line },
+                  std::string( "has no \"" ) + _separator + "\" between a name and a value; skipped" } );
             continue;
         }
 
@@ -186,8 +191,12 @@ bool TinyConfig::Load( const std::string& path )
         if ( _entries.count( key ) > 0 ) {
             logError( "TinyConfig::Load",
                       "Duplicate key '" + key + "' was found when reading the config file " + path );
+            _refusedLines.push_back( { { lineNumber, line },
+                                       "repeats \"" + key + "\" of line " + std::to_string( _lines[key].number ) +
+                                           "; the first value is used" } );
             continue;
         }
+        _lines.emplace( key, Line{ lineNumber, line } );
         _entries.emplace( std::move( key ), std::move( value ) );
     }
 
@@ -198,6 +207,34 @@ bool TinyConfig::Load( const std::string& path )
 bool TinyConfig::hasKey( const std::string& key ) const
 {
     return _entries.count( normalizeKey( key ) ) > 0;
+}
+
+std::vector<std::string> TinyConfig::keys() const
+{
+    std::vector<std::string> result;
+    for ( const auto& entry : _entries ) {
+        result.push_back( entry.first );
+    }
+    return result;
+}
+
+TinyConfig::Line TinyConfig::lineOf( const std::string& key ) const
+{
+    const auto found = _lines.find( normalizeKey( key ) );
+    return found != _lines.end() ? found->second : Line{};
+}
+
+bool TinyConfig::isInteger( const std::string& value )
+{
+    return parseInt( value ).has_value();
+}
+
+bool TinyConfig::isResolution( const std::string& value )
+{
+    // Two different defaults: a value that is read gives the same result under both.
+    TinyConfig config( '=', '#' );
+    config._entries.emplace( "resolution", value );
+    return config.getResolution( "resolution", { 1, 1, 1, 1 } ) == config.getResolution( "resolution", { 2, 2, 2, 2 } );
 }
 
 std::string TinyConfig::getString( const std::string& key ) const

@@ -191,29 +191,20 @@ public:
             return testing::AssertionFailure() << "cannot create " << configDirectory << ": " << error.message();
         }
         writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = " + size + ":" + size + "\n" );
-
-        // In a sanitizer build the leak check stays off in the program: the X, D-Bus and GL libraries of a real
-        // window keep allocations until exit, and the report would turn the exit status into 1. Elsewhere the
-        // variable means nothing.
-        const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
-                                                            { "TARNWICK_DATA", environment->dataDirectory },
-                                                            { "DISPLAY", _display },
-                                                            { "SDL_AUDIODRIVER", "dummy" },
-                                                            { "LSAN_OPTIONS", "detect_leaks=0" } };
-        if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
-            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
-        }
-
-        const ToolResult search =
-            runTool( _display, "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, TOOL_LIMIT );
-        std::istringstream windows( search.output );
-        if ( search.status != 0 || !( windows >> _window ) ) {
-            return testing::AssertionFailure()
-                   << "no window titled \"" << WINDOW_TITLE << "\" appeared; " << describeProgram();
-        }
-        // The X server puts the pointer in the middle of the screen, which may be anywhere on the menu.
-        return movePointer( pointer );
+        return launch( pointer );
     }
+
+    // Starts the program with a file where its settings folder belongs: the defaults, the 800 x 600 menu.
+    testing::AssertionResult startWithBlockedSettingsFolder( const Point& pointer )
+    {
+        _sizeIndex = 0;
+        writeTextFile( settingsFolder(), "a file where the settings folder belongs" );
+        return launch( pointer );
+    }
+
+    std::string settingsFolder() const { return _home.file( ".tarnwick" ); }
+
+    std::string standardError() const { return _process.standardError(); }
 
     // Moves the pointer to a place in the window and checks that it got there: a window that the X server has
     // not placed yet gets the move again.
@@ -306,6 +297,31 @@ public:
     int32_t sizeIndex() const { return _sizeIndex; }
 
 private:
+    testing::AssertionResult launch( const Point& pointer )
+    {
+        // In a sanitizer build the leak check stays off in the program: the X, D-Bus and GL libraries of a real
+        // window keep allocations until exit, and the report would turn the exit status into 1. Elsewhere the
+        // variable means nothing.
+        const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
+                                                            { "TARNWICK_DATA", environment->dataDirectory },
+                                                            { "DISPLAY", _display },
+                                                            { "SDL_AUDIODRIVER", "dummy" },
+                                                            { "LSAN_OPTIONS", "detect_leaks=0" } };
+        if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
+            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
+        }
+
+        const ToolResult search =
+            runTool( _display, "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, TOOL_LIMIT );
+        std::istringstream windows( search.output );
+        if ( search.status != 0 || !( windows >> _window ) ) {
+            return testing::AssertionFailure()
+                   << "no window titled \"" << WINDOW_TITLE << "\" appeared; " << describeProgram();
+        }
+        // The X server puts the pointer in the middle of the screen, which may be anywhere on the menu.
+        return movePointer( pointer );
+    }
+
     testing::AssertionResult useButton( const char* command )
     {
         const ToolResult result = runTool( _display, "xdotool", { command, "1" }, TOOL_LIMIT );
@@ -488,6 +504,21 @@ TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearest
     ASSERT_TRUE( window.start( sizeIndex, awayFromButtons( sizeIndex ), "1280x720" ) );
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
     EXPECT_EQ( window.describeProgram().find( "Consistency check failed" ), std::string::npos )
+        << window.describeProgram();
+
+    ASSERT_TRUE( window.terminate() );
+    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+}
+
+TEST_F( MainMenuWindowTest, BlockedSettingsFolderIsReportedAndTheMenuStillShows )
+{
+    MenuWindow window( *_server );
+    ASSERT_TRUE( window.startWithBlockedSettingsFolder( awayFromButtons( 0 ) ) );
+    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+    EXPECT_NE( window.standardError().find( "The settings folder " + window.settingsFolder() +
+                                            " cannot be created or written to: settings, hotkeys and the log will "
+                                            "not be saved.\n" ),
+               std::string::npos )
         << window.describeProgram();
 
     ASSERT_TRUE( window.terminate() );

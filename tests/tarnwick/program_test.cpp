@@ -1,5 +1,7 @@
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -41,7 +43,9 @@ struct RunResult
 // Runs the program with HOME in `home` on SDL's dummy drivers. A program that keeps running its main loop
 // is asked to end with SIGTERM, which SDL turns into a quit event once it has installed its handler;
 // before that the signal would kill the process, so the test waits for the handler on a slow machine.
-RunResult runProgram( const TempDirectory& home, const std::map<std::string, std::string>& extraEnvironment = {} )
+// Variables named in `removed` are taken out of the child's environment, the defaults above included.
+RunResult runProgram( const TempDirectory& home, const std::map<std::string, std::string>& extraEnvironment = {},
+                      const std::vector<std::string>& removed = {} )
 {
     std::map<std::string, std::string> environment{ { "HOME", home.path() },
                                                     { "SDL_VIDEODRIVER", "dummy" },
@@ -49,11 +53,18 @@ RunResult runProgram( const TempDirectory& home, const std::map<std::string, std
     for ( const auto& [name, value] : extraEnvironment ) {
         environment[name] = value;
     }
+    std::vector<std::string> removedNames{ "TARNWICK_DATA", "APPDATA" };
+    if ( extraEnvironment.count( "DISPLAY" ) == 0 ) {
+        removedNames.push_back( "DISPLAY" );
+    }
+    for ( const std::string& name : removed ) {
+        environment.erase( name );
+        removedNames.push_back( name );
+    }
 
     const TempDirectory output;
     ChildProcess process;
-    EXPECT_TRUE(
-        process.start( TARNWICK_BINARY, {}, environment, { "DISPLAY", "TARNWICK_DATA", "APPDATA" }, output.path() ) );
+    EXPECT_TRUE( process.start( TARNWICK_BINARY, {}, environment, removedNames, output.path() ) );
 
     waitUntil(
         [&process]() {
@@ -76,6 +87,7 @@ TEST( Program, FirstRunWritesDefaultConfigurationAndLogStartingWithBanner )
     writeGameData( home );
     const RunResult result = runProgram( home );
     EXPECT_EQ( result.status, 0 ) << result.standardError;
+    EXPECT_EQ( result.standardError.find( "will not be saved" ), std::string::npos ) << result.standardError;
 
     const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
     ASSERT_FALSE( lines.empty() );
@@ -171,4 +183,63 @@ TEST( Program, PlatformThatCannotStartEndsWithStatusOneAndTwoErrors )
                                    std::regex( R"(.{19}: \[ERROR\]\tSDL_main:  Exception 'Core module )"
                                                R"(initialization failed\.' occurred during application runtime\.)" ) ) )
         << lines[2];
+}
+
+TEST( Program, UnreachableDisplayEndsWithStatusOneAndSaysWhich )
+{
+    // No X server answers on this display and no video driver is asked for: SDL falls back to one without windows.
+    const TempDirectory home;
+    writeGameData( home );
+    const RunResult result = runProgram( home, { { "DISPLAY", ":4321" } }, { "SDL_VIDEODRIVER", "WAYLAND_DISPLAY" } );
+    EXPECT_EQ( result.status, 1 ) << result.standardError;
+
+    const std::string expected = "No display could be reached (DISPLAY is \":4321\")";
+    EXPECT_NE( result.standardError.find( expected ), std::string::npos ) << result.standardError;
+
+    const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
+    ASSERT_EQ( lines.size(), 2u ) << readTextFile( home.file( ".tarnwick/tarnwick.log" ) );
+    EXPECT_EQ( lines[0], BANNER );
+    EXPECT_TRUE(
+        std::regex_match( lines[1], std::regex( R"(.{19}: \[ERROR\]\tSDL_main:  No display could be reached .*)" ) ) )
+        << lines[1];
+    EXPECT_NE( lines[1].find( expected ), std::string::npos ) << lines[1];
+    EXPECT_NE( result.standardError.find( lines[1].substr( lines[1].find( "No display" ) ) ), std::string::npos );
+}
+
+TEST( Program, BlockedSettingsFolderIsReportedOnStandardErrorAndTheGameStillRuns )
+{
+    struct Case
+    {
+        const char* rule;
+        bool readOnlyFolder;
+    };
+    // A file where the folder should be, and a folder whose log cannot be opened.
+    const Case cases[] = { { "a file named .tarnwick", false }, { "a read-only .tarnwick", true } };
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.rule );
+        const TempDirectory home;
+        const TempDirectory data;
+        writeGameData( data );
+        const std::string folder = home.file( ".tarnwick" );
+        if ( testCase.readOnlyFolder ) {
+            std::filesystem::create_directories( folder );
+            std::filesystem::permissions( folder,
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec );
+            if ( std::ofstream( folder + "/probe" ).is_open() ) {
+                // A user for whom permissions are not enforced (root) can write there anyway.
+                std::cout << "skipped: " << testCase.rule << ": file permissions are not enforced for this user\n";
+                continue;
+            }
+        } else {
+            writeTextFile( folder, "not a folder" );
+        }
+
+        const RunResult result = runProgram( home, { { "TARNWICK_DATA", data.file( ".tarnwick" ) } } );
+        std::filesystem::permissions( folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add );
+        EXPECT_EQ( result.status, 0 ) << result.standardError;
+        const std::string expected =
+            "The settings folder " + folder +
+            " cannot be created or written to: settings, hotkeys and the log will not be saved.\n";
+        EXPECT_NE( result.standardError.find( expected ), std::string::npos ) << result.standardError;
+    }
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/screen.h"
+#include "engine/tinyconfig.h"
+#include "engine/tools.h"
 #include "support/fresh_process.h"
 #include "support/temp_directory.h"
 #include "tarnwick/game/settings.h"
@@ -128,30 +130,36 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
     {
         const char* line;
         std::function<void( const Settings& )> check;
+        // Whether the line is reported as not taken as written: a value that falls back or is clamped.
+        bool isRefused;
     };
     const std::vector<Case> cases = {
-        { "sound volume = 15", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 10 ); } },
-        { "sound volume = -4", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); } },
-        { "sound volume = loud", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); } },
-        { "Music   VOLUME=7", []( const Settings& s ) { EXPECT_EQ( s.musicVolume(), 7 ); } },
-        { "fullscreen = On", []( const Settings& s ) { EXPECT_FALSE( s.isFullScreen() ); } },
-        { "first time game run = no", []( const Settings& s ) { EXPECT_TRUE( s.isFirstGameRun() ); } },
-        { "first time game run = off", []( const Settings& s ) { EXPECT_FALSE( s.isFirstGameRun() ); } },
-        { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "" ); } },
-        { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); } },
-        { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); } },
+        { "sound volume = 15", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 10 ); }, true },
+        { "sound volume = -4", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); }, true },
+        { "sound volume = loud", []( const Settings& s ) { EXPECT_EQ( s.soundVolume(), 0 ); }, true },
+        { "Music   VOLUME=7", []( const Settings& s ) { EXPECT_EQ( s.musicVolume(), 7 ); }, false },
+        { "fullscreen = On", []( const Settings& s ) { EXPECT_FALSE( s.isFullScreen() ); }, true },
+        { "first time game run = no", []( const Settings& s ) { EXPECT_TRUE( s.isFirstGameRun() ); }, true },
+        { "first time game run = off", []( const Settings& s ) { EXPECT_FALSE( s.isFirstGameRun() ); }, false },
+        { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "" ); }, false },
+        { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); },
+          true },
+        { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); }, false },
         { "resolution = 0x0:0x0",
           []( const Settings& s ) {
               EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 0, 0, 0, 0 } ) );
-          } },
+          },
+          false },
         { "resolution = 1024 x 768",
           []( const Settings& s ) {
               EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 1024, 768, 1024, 768 } ) );
-          } },
+          },
+          false },
         { "resolution = 1024X768",
           []( const Settings& s ) {
               EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 800, 600, 800, 600 } ) );
-          } },
+          },
+          true },
     };
 
     for ( size_t i = 0; i < cases.size(); ++i ) {
@@ -161,6 +169,15 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
             writeTextFile( environment.configPath(), std::string( cases[i].line ) + "\n" );
             ASSERT_TRUE( Settings::instance().load( environment.configPath() ) );
             cases[i].check( Settings::instance() );
+
+            TinyConfig config( '=', '#' );
+            ASSERT_TRUE( config.Load( environment.configPath() ) );
+            const std::vector<TinyConfig::RefusedLine> refused = Settings::findRefusedLines( config );
+            EXPECT_EQ( !refused.empty(), cases[i].isRefused );
+            if ( !refused.empty() ) {
+                EXPECT_EQ( refused.front().line.number, 1u );
+                EXPECT_EQ( refused.front().line.text, trim( cases[i].line ) );
+            }
         } );
     }
 }

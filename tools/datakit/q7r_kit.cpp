@@ -27,6 +27,8 @@ const CommandEntry COMMANDS[] = {
     { "extract", "extract ARCHIVE DIR [ENTRY...] write the inflated entries, pictures also as PNG",
       datakit::runExtractCommand },
     { "pack", "pack DIR ARCHIVE               build an archive from the files of a folder", datakit::runPackCommand },
+    { "doctor", "doctor [PROGRAM]               what the game finds and can open when started, and what fails",
+      datakit::runDoctorCommand },
 };
 
 void printUsage( std::ostream& out )

@@ -63,10 +63,8 @@ std::string describeSearchedDirectories()
     return text.empty() ? "(no data directory exists)" : text;
 }
 
-bool openArchive( ArchiveFile& archive, const std::vector<std::string>& paths, const std::string& name,
-                  std::string* problem )
+bool openArchive( ArchiveFile& archive, const std::string& path, const std::string& name, std::string* problem )
 {
-    const std::string path = pickArchivePath( paths, name );
     if ( path.empty() ) {
         if ( problem != nullptr ) {
             *problem = "The game archive " + name + " was not found. Searched: " + describeSearchedDirectories() +
@@ -106,10 +104,19 @@ std::string getAudioEntryName( AudioId id )
     return audioEntryNames[static_cast<size_t>( value - 1 )];
 }
 
+ArchivePaths findArchivePaths()
+{
+    ArchivePaths paths;
+    paths.found = Settings::findFiles( DATA_SUBDIRECTORY, ".q7r", false );
+    paths.main = pickArchivePath( paths.found, MAIN_ARCHIVE_NAME );
+    paths.music = pickArchivePath( paths.found, MUSIC_ARCHIVE_NAME );
+    return paths;
+}
+
 bool openArchives( std::string* problem )
 {
-    const std::vector<std::string> paths = Settings::findFiles( DATA_SUBDIRECTORY, ".q7r", false );
-    if ( paths.empty() ) {
+    const ArchivePaths paths = findArchivePaths();
+    if ( paths.found.empty() ) {
         if ( problem != nullptr ) {
             *problem = std::string( "The game archives " ) + MAIN_ARCHIVE_NAME + " and " + MUSIC_ARCHIVE_NAME +
                        " were not found. Searched: " + describeSearchedDirectories() +
@@ -119,8 +126,8 @@ bool openArchives( std::string* problem )
     }
 
     // The music archive is tried only when the main one opened.
-    return openArchive( mainArchive, paths, MAIN_ARCHIVE_NAME, problem ) &&
-           openArchive( musicArchive, paths, MUSIC_ARCHIVE_NAME, problem );
+    return openArchive( mainArchive, paths.main, MAIN_ARCHIVE_NAME, problem ) &&
+           openArchive( musicArchive, paths.music, MUSIC_ARCHIVE_NAME, problem );
 }
 
 const Sprite& getSprite( ImageId id, int32_t index )

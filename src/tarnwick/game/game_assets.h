@@ -44,6 +44,17 @@ enum class AudioId : int32_t
 std::string getImageEntryName( ImageId id );
 std::string getAudioEntryName( AudioId id );
 
+// Where the archives are taken from: every ".q7r" file of the "data" subdirectories of the data directories (letter
+// case ignored, in data-directory order), and of these the first whose path ends with "valdmoor.q7r" and the first
+// whose path ends with "music.q7r" (empty when none does).
+struct ArchivePaths
+{
+    std::vector<std::string> found;
+    std::string main;
+    std::string music;
+};
+ArchivePaths findArchivePaths();
+
 // Finds "valdmoor.q7r" and "music.q7r" in the "data" subdirectories of the data directories and opens both.
 // On failure `problem` (when given) receives a sentence for the player naming the archive and where it was looked for.
 bool openArchives( std::string* problem = nullptr );

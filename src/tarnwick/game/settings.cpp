@@ -43,6 +43,42 @@ std::string keyLine( const std::string& key, const std::string& value )
     return key + " = " + value + "\n";
 }
 
+// Why a value of the key does not take effect as written; empty when it does.
+std::string judgeValue( const std::string& key, const std::string& value )
+{
+    if ( key == KEY_FULLSCREEN || key == KEY_SYSTEM_INFO || key == KEY_CURSOR_SOFT_RENDERING ||
+         key == KEY_TEXT_SUPPORT_MODE || key == KEY_3D_AUDIO ) {
+        return value == "on" || value == "off" ? std::string() : "only \"on\" and \"off\" are understood; read as off";
+    }
+    if ( key == KEY_FIRST_TIME_GAME_RUN ) {
+        return value == "on" || value == "off" ? std::string()
+                                               : "only \"on\" and \"off\" are understood; left as it was";
+    }
+    if ( key == KEY_SOUND_VOLUME || key == KEY_MUSIC_VOLUME ) {
+        if ( !TinyConfig::isInteger( value ) ) {
+            return "not a whole number; read as 0";
+        }
+        const int32_t volume = std::stoi( value );
+        return volume < MIN_VOLUME || volume > MAX_VOLUME
+                   ? "outside 0 to 10; read as " + std::to_string( std::clamp( volume, MIN_VOLUME, MAX_VOLUME ) )
+                   : std::string();
+    }
+    if ( key == KEY_RESOLUTION ) {
+        return TinyConfig::isResolution( value ) ? std::string()
+                                                 : "not a resolution such as 1024x768 or 800x600:1600x1200; read as "
+                                                   "800x600:800x600";
+    }
+    if ( key == KEY_SCREEN_SCALING_TYPE ) {
+        return value == "nearest" || value == "linear"
+                   ? std::string()
+                   : "only \"nearest\" and \"linear\" are understood; read as linear";
+    }
+    if ( key == KEY_DEBUG || key == KEY_LANGUAGE ) {
+        return {};
+    }
+    return "not a setting of this version; ignored";
+}
+
 std::string getProgramDirectory( const std::string& programPath )
 {
     return std::filesystem::path( programPath ).parent_path().string();
@@ -100,6 +136,22 @@ bool Settings::load( const std::string& path )
     }
 
     return true;
+}
+
+std::vector<TinyConfig::RefusedLine> Settings::findRefusedLines( const TinyConfig& config )
+{
+    std::vector<TinyConfig::RefusedLine> refused = config.refusedLines();
+    for ( const std::string& key : config.keys() ) {
+        std::string reason = judgeValue( key, config.getString( key ) );
+        if ( !reason.empty() ) {
+            refused.push_back( { config.lineOf( key ), std::move( reason ) } );
+        }
+    }
+    std::stable_sort( refused.begin(), refused.end(),
+                      []( const TinyConfig::RefusedLine& first, const TinyConfig::RefusedLine& second ) {
+                          return first.line.number < second.line.number;
+                      } );
+    return refused;
 }
 
 bool Settings::save( const std::string& fileName ) const
@@ -208,25 +260,29 @@ void Settings::setNearestScaling( bool enable )
     }
 }
 
+std::vector<std::string> Settings::dataDirectoryCandidates()
+{
+    std::vector<std::string> candidates;
+    auto addOnce = [&candidates]( const std::string& directory ) {
+        if ( std::find( candidates.begin(), candidates.end(), directory ) == candidates.end() ) {
+            candidates.push_back( directory );
+        }
+    };
+
+    if ( const char* dataDirectory = std::getenv( "TARNWICK_DATA" ); dataDirectory != nullptr ) {
+        addOnce( dataDirectory );
+    }
+    addOnce( getProgramDirectory( instance().programPath() ) );
+    addOnce( getConfigDirectory( APPLICATION_NAME ) );
+    addOnce( getDataDirectory( APPLICATION_NAME ) );
+    return candidates;
+}
+
 const std::vector<std::string>& Settings::dataDirectories()
 {
     static const std::vector<std::string> directories = []() {
-        std::vector<std::string> candidates;
-        auto addOnce = [&candidates]( const std::string& directory ) {
-            if ( std::find( candidates.begin(), candidates.end(), directory ) == candidates.end() ) {
-                candidates.push_back( directory );
-            }
-        };
-
-        if ( const char* dataDirectory = std::getenv( "TARNWICK_DATA" ); dataDirectory != nullptr ) {
-            addOnce( dataDirectory );
-        }
-        addOnce( getProgramDirectory( instance().programPath() ) );
-        addOnce( getConfigDirectory( APPLICATION_NAME ) );
-        addOnce( getDataDirectory( APPLICATION_NAME ) );
-
         std::vector<std::string> existing;
-        for ( const std::string& directory : candidates ) {
+        for ( const std::string& directory : dataDirectoryCandidates() ) {
             if ( !directory.empty() && isDirectory( directory ) ) {
                 existing.push_back( directory );
             }

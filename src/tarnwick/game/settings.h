@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/resolution_info.h"
+#include "engine/tinyconfig.h"
 
 namespace tarnwick
 {
@@ -19,6 +20,10 @@ public:
 
     // Reads the file and applies it. False when the file cannot be read; nothing changes then.
     bool load( const std::string& path );
+    // The lines of a configuration file, read as `load` reads it, that do not take effect as written: the reader's
+    // own refusals, names that are no setting, and values that fall back; in file order. "debug" and "lang" are
+    // carried but not applied, so their values are not judged.
+    static std::vector<TinyConfig::RefusedLine> findRefusedLines( const TinyConfig& config );
     // Writes the configuration file into the configuration directory, replacing the old one only
     // once the new text is completely on disk. False when the name is empty or writing failed.
     bool save( const std::string& fileName = "tarnwick.cfg" ) const;
@@ -62,8 +67,11 @@ public:
     void setFirstGameRun( bool enable ) { _isFirstGameRun = enable; }
 
     // Data directories in search order: TARNWICK_DATA, the program's directory, the configuration directory.
-    // Computed once, on first use.
+    // Computed once, on first use, from the candidates that name existing directories.
     static const std::vector<std::string>& dataDirectories();
+    // Every directory the search considers, in order and each once, whether it exists or not (an empty one
+    // stands for a program path without a directory); computed afresh.
+    static std::vector<std::string> dataDirectoryCandidates();
 
     // Files in the subdirectory of every data directory, in data-directory order: the exact name, or with
     // exact match off every regular file whose name ends with the name (letter case ignored).

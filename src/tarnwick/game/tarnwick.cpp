@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "engine/core.h"
+#include "engine/display_reach.h"
 #include "engine/localevent.h"
 #include "engine/logging.h"
 #include "engine/resolutions.h"
@@ -146,20 +147,50 @@ void reportMissingGameData( const std::string& problem )
     }
 }
 
+// A player whose settings folder cannot be used would otherwise lose every change without a word.
+void warnIfNothingIsSaved( const std::string& configDirectory, const bool isLogOpen )
+{
+    if ( configDirectory.empty() ) {
+        std::fprintf( stderr, "No settings folder could be found: settings, hotkeys and the log will not be saved.\n" );
+    } else if ( !isDirectory( configDirectory ) || !isLogOpen ) {
+        std::fprintf( stderr,
+                      "The settings folder %s cannot be created or written to: settings, hotkeys and the log will "
+                      "not be saved.\n",
+                      configDirectory.c_str() );
+    }
+}
+
+// SDL falls back to a driver without windows when no display answers; the game would then run unseen.
+bool reportUnreachableDisplay()
+{
+    const std::string problem = describeUnreachableDisplay();
+    if ( problem.empty() ) {
+        return false;
+    }
+    logError( "SDL_main", problem );
+    std::fprintf( stderr, "%s\n", problem.c_str() );
+    return true;
+}
+
 int runApplication( int argc, char** argv )
 {
     if ( argc > 0 && argv[0] != nullptr ) {
         tarnwick::Settings::instance().setProgramPath( argv[0] );
     }
 
-    createDirectories( getConfigDirectory( APPLICATION_NAME ) );
+    const std::string configDirectory = getConfigDirectory( APPLICATION_NAME );
+    createDirectories( configDirectory );
 
     loadConfiguration();
 
-    openLogFile();
+    const bool isLogOpen = openLogFile();
     logPlainLine( getCaption() );
+    warnIfNothingIsSaved( configDirectory, isLogOpen );
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
+    if ( reportUnreachableDisplay() ) {
+        return 1;
+    }
     const DisplayInitializer displayInitializer;
     fitResolutionToMainMenu();
 
