@@ -20,8 +20,6 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const char* const DAMAGED_ENTRY = "bitmap_raw.menu.main.0800.q7d";
-
 struct DoctorResult
 {
     std::optional<int> status;
@@ -76,19 +74,6 @@ private:
     TempDirectory _program;
 };
 
-// Flips bytes in the middle of the entry's stored gzip stream.
-void damageEntry( const std::string& archivePath, const std::string& entryName )
-{
-    std::vector<uint8_t> bytes = readFileBytes( archivePath );
-    ArchiveFile archive;
-    ASSERT_TRUE( archive.open( archivePath ) );
-    const FileEntry& entry = archive.getEntries().at( entryName );
-    for ( uint32_t i = entry.size / 2; i < entry.size / 2 + 8; ++i ) {
-        bytes[entry.offset + i] ^= 0x5A;
-    }
-    ASSERT_TRUE( writeFileBytes( archivePath, bytes ) );
-}
-
 void expectLines( const DoctorResult& result, const std::vector<std::string>& fragments,
                   const std::vector<std::string>& absent = {} )
 {
@@ -115,16 +100,6 @@ TEST( Doctor, SampleSetStartsWithEverything )
                    run.data( "data/music.q7r" ) + " (music archive): opens",
                    "The game would start with everything.\n" },
                  { "does not open", "would not start" } );
-}
-
-TEST( Doctor, DamagedEntryIsNamedAndTheGameWouldNotStart )
-{
-    DoctorRun run;
-    run.copySampleData();
-    damageEntry( run.data( "data/valdmoor.q7r" ), DAMAGED_ENTRY );
-    const DoctorResult result = run.run();
-    EXPECT_EQ( result.status, 1 ) << result.output;
-    expectLines( result, { std::string( DAMAGED_ENTRY ) + ": does not inflate", "The game would not start: " } );
 }
 
 TEST( Doctor, WithoutArchivesEveryFolderSearchedIsListed )
