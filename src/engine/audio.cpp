@@ -314,6 +314,10 @@ void Init()
         return;
     }
 
+    // The process-wide state exists from here on, so that it outlives whatever is set up after the device opens.
+    channelRegistry();
+    musicRegistry();
+
     Mix_Init( DECODER_FLAGS );
 
     if ( Mix_OpenAudio( SAMPLE_RATE, SAMPLE_FORMAT, OUTPUT_CHANNELS, CHUNK_SIZE ) != 0 ) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ TEST_F( MainMenuSoundTest, EveryClickOnAButtonSoundsTheClickOnce )
     const AudioCapture& capture = menu.capture();
     const int clickPeak = expectedClickPeak( soundVolume );
     const size_t clickFrames = framesOf( 0.09 );
-    constexpr int clicks = 3;
+    constexpr int clicks = datakit::MENU_BUTTON_COUNT;
     std::vector<double> latencies;
     std::vector<Burst> bursts;
 
@@ -266,7 +267,27 @@ TEST_F( MainMenuSoundTest, EveryClickOnAButtonSoundsTheClickOnce )
         ASSERT_TRUE( menu.moveTo( buttonCentre( SIZE_INDEX, button ) ) );
         ASSERT_TRUE( menu.xdotool( { "mousedown", "1" } ) );
         ASSERT_TRUE( menu.xdotool( { "mouseup", "1" } ) );
+        const auto releaseTime = std::chrono::steady_clock::now();
         const size_t released = capture.frames();
+
+        // The moment the device has the click's first samples: the disk driver writes them as a sound card would
+        // play them.
+        std::optional<std::chrono::steady_clock::time_point> heard;
+        size_t checked = released > DEVICE_LAG_FRAMES ? released - DEVICE_LAG_FRAMES : 0;
+        const auto heardLimit = releaseTime + SOUND_LIMIT;
+        while ( !heard && std::chrono::steady_clock::now() < heardLimit ) {
+            const size_t written = capture.frames();
+            for ( const int16_t sample : capture.left( checked, written ) ) {
+                if ( std::abs( static_cast<int>( sample ) ) >= QUIET / 2 ) {
+                    heard = std::chrono::steady_clock::now();
+                    break;
+                }
+            }
+            checked = written;
+            std::this_thread::sleep_for( 1ms );
+        }
+        ASSERT_TRUE( heard ) << "no click sound; " << menu.describe();
+        latencies.push_back( std::chrono::duration<double, std::milli>( *heard - releaseTime ).count() );
 
         // Each click is one burst of about the click's length, as loud as one click.
         ASSERT_TRUE( waitUntil(
@@ -283,15 +304,13 @@ TEST_F( MainMenuSoundTest, EveryClickOnAButtonSoundsTheClickOnce )
         EXPECT_LE( burst.end - burst.start, clickFrames + framesOf( 0.02 ) );
         EXPECT_GE( burst.end - burst.start, clickFrames / 3 );
         EXPECT_GE( burst.start + DEVICE_LAG_FRAMES, released );
-        latencies.push_back( ( static_cast<double>( burst.start ) - static_cast<double>( released ) ) * 1000.0 /
-                             AudioCapture::SAMPLE_RATE );
 
         // Pressing elsewhere and letting go over nothing is no click.
         ASSERT_TRUE( menu.moveTo( awayFromButtons() ) );
     }
 
     for ( const double latency : latencies ) {
-        std::printf( "release to first click sample in the capture: %.1f ms\n", latency );
+        std::printf( "button release to the first click sample written by the device: %.1f ms\n", latency );
     }
     EXPECT_TRUE( menu.closeAndExpectStatusZero() );
 }

@@ -24,6 +24,8 @@ constexpr auto CAPTURE_LIMIT = 60s;
 constexpr size_t DEVICE_LAG_FRAMES = 2 * 2048;
 constexpr double AMPLITUDE = 0.5;
 constexpr int FULL_PEAK = static_cast<int>( AMPLITUDE * 32767 );
+// The tone at the volume of 100 %: 120 of the library's 128.
+constexpr int LOUD_PEAK = FULL_PEAK * 120 / 128;
 constexpr int QUIET = 200;
 
 class DiskAudioEnvironment : public testing::Environment
@@ -118,7 +120,7 @@ TEST_F( AudioDeviceTest, ChunkPlayedOnceSoundsOnceForItsLength )
     const std::vector<Burst> bursts = findBursts( samples, QUIET, framesOf( 0.005 ) );
     ASSERT_EQ( bursts.size(), 1U ) << describe( bursts );
     EXPECT_NEAR( static_cast<double>( bursts[0].end - bursts[0].start ), framesOf( 0.2 ), framesOf( 0.01 ) );
-    EXPECT_NEAR( bursts[0].peak, FULL_PEAK, FULL_PEAK * 0.05 );
+    EXPECT_NEAR( bursts[0].peak, LOUD_PEAK, FULL_PEAK * 0.02 );
     EXPECT_FALSE( Mixer::isPlaying( channel ) );
 }
 
@@ -187,7 +189,7 @@ TEST_F( AudioDeviceTest, MuteSilencesAndUnmuteRestoresTheVolumesFromBeforeTheFir
         EXPECT_NEAR( before, FULL_PEAK * 27 / 128, FULL_PEAK * 0.02 );
         EXPECT_LT( muted, QUIET );
         EXPECT_LT( mutedAfterChange, QUIET );
-        EXPECT_NEAR( restored, FULL_PEAK * 120 / 128, FULL_PEAK * 0.03 );
+        EXPECT_NEAR( restored, LOUD_PEAK, FULL_PEAK * 0.02 );
 
         Music::Stop();
         Mixer::Stop( -1 );
@@ -230,7 +232,7 @@ TEST_F( AudioDeviceTest, RewindTrackStartsAgainFromTheBeginningWithItsFadeInAfte
     const int early = windows[again].peak;
     const int late = windows[again + 18].peak;
     EXPECT_LT( early, late / 2 ) << "no fade-in";
-    EXPECT_NEAR( late, FULL_PEAK, FULL_PEAK * 0.05 );
+    EXPECT_NEAR( late, LOUD_PEAK, FULL_PEAK * 0.02 );
 }
 
 TEST_F( AudioDeviceTest, ResumeTrackStoppedAfterMoreThanOneSecondGoesOnWhereItStopped )
