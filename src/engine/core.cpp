@@ -41,13 +41,18 @@ bool initCoreInternally( const std::set<CoreModule>& modules )
 {
     const uint32_t flags = getSdlFlags( modules );
     if ( SDL_Init( flags ) < 0 ) {
-        logError( "`anonymous-namespace'::initCoreInternally", SDL_GetError() );
+        const std::string error = SDL_GetError();
+        logError( "`anonymous-namespace'::initCoreInternally", error );
 
         // A machine whose sound system cannot start still runs everything else, silently: the audio layer
-        // reports the missing subsystem and stays closed.
+        // reports the missing subsystem and stays closed. A platform that fails without the audio as well
+        // (a video failure, which SDL meets first) cannot run.
         const uint32_t flagsWithoutAudio = flags & ~getSdlFlag( CoreModule::AUDIO );
-        if ( flagsWithoutAudio == flags || SDL_Init( flagsWithoutAudio ) < 0 ) {
-            if ( flagsWithoutAudio != flags ) {
+        if ( flagsWithoutAudio == flags ) {
+            return false;
+        }
+        if ( SDL_Init( flagsWithoutAudio ) < 0 ) {
+            if ( error != SDL_GetError() ) {
                 logError( "`anonymous-namespace'::initCoreInternally", SDL_GetError() );
             }
             return false;
