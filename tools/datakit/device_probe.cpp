@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio.h"
 #include "engine/display_reach.h"
 
 namespace
@@ -89,19 +90,18 @@ DeviceProbe probeAudioDevice()
         return failed( "SDL's audio does not start: " );
     }
 
-    // FIXME: open the device through the engine's audio layer once it has one.
-    if ( Mix_OpenAudio( 44100, AUDIO_S16LSB, 2, 2048 ) != 0 ) {
+    Audio::Init();
+    if ( !Audio::isInitialized() ) {
         return failed( "no audio device opens: " );
     }
     int frequency = 0;
     uint16_t format = 0;
     int channels = 0;
     Mix_QuerySpec( &frequency, &format, &channels );
-    Mix_CloseAudio();
-
     const char* driver = SDL_GetCurrentAudioDriver();
-    return { DeviceProbe::Outcome::OPENED, "audio driver \"" + std::string( driver != nullptr ? driver : "unknown" ) +
-                                               "\", " + std::to_string( frequency ) + " Hz, " +
-                                               std::to_string( channels ) + " channels" };
+    const std::string description = "audio driver \"" + std::string( driver != nullptr ? driver : "unknown" ) + "\", " +
+                                    std::to_string( frequency ) + " Hz, " + std::to_string( channels ) + " channels";
+    Audio::Quit();
+    return { DeviceProbe::Outcome::OPENED, description };
 }
 } // namespace datakit
