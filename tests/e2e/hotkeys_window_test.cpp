@@ -1,5 +1,6 @@
 // The global hotkeys in the real program: xdotool presses the keys in a window on a private X server, and the
-// settings file and the window's geometry show the outcome. Every step polls with a generous limit.
+// settings file and the window's picture show the outcome. Every step polls with a generous limit.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// The screen differs from the window's 800 x 600, so that full screen shows in the window's size.
+// The screen differs from the window's 800 x 600, so that full screen changes the picture.
 constexpr int32_t SCREEN_WIDTH = 1024;
 constexpr int32_t SCREEN_HEIGHT = 768;
 
@@ -31,20 +32,6 @@ constexpr auto STATE_LIMIT = 90s;
 constexpr auto EXIT_LIMIT = 60s;
 
 const char* const WINDOW_TITLE = "tarnwick engine, version: ";
-
-std::map<std::string, int64_t> readShellValues( const std::string& text )
-{
-    std::map<std::string, int64_t> values;
-    std::istringstream lines( text );
-    std::string line;
-    while ( std::getline( lines, line ) ) {
-        const size_t separator = line.find( '=' );
-        if ( separator != std::string::npos ) {
-            values[line.substr( 0, separator )] = std::strtoll( line.c_str() + separator + 1, nullptr, 10 );
-        }
-    }
-    return values;
-}
 
 std::unique_ptr<XvfbServer> startServer()
 {
@@ -107,7 +94,7 @@ public:
                  STATE_LIMIT ) ) {
             return testing::AssertionFailure() << "no hotkey file was written; " << describe();
         }
-        return waitForSize( 800, 600 );
+        return testing::AssertionSuccess();
     }
 
     // Presses the keys (xdotool's names, "ctrl+F4") with the window focused.
@@ -137,25 +124,60 @@ public:
                                            << "\": " << readTextFile( configFile( "tarnwick.cfg" ) ) << describe();
     }
 
-    // Waits until the window has the size.
-    testing::AssertionResult waitForSize( int64_t width, int64_t height )
+    // What the window shows now; nothing when it cannot be read.
+    std::optional<Screenshot> screenshot() const { return takeWindowScreenshot( _display, _window, TOOL_LIMIT ); }
+
+    // The menu once it is drawn: a picture of more than one colour that two screenshots in a row agree on.
+    std::optional<Screenshot> settledScreenshot() const
     {
-        std::string last;
+        std::optional<Screenshot> previous;
+        std::optional<Screenshot> settled;
+        waitUntil(
+            [&]() {
+                std::optional<Screenshot> shot = screenshot();
+                if ( !shot || shot->pixels.empty() ) {
+                    return false;
+                }
+                const uint32_t first = shot->pixels.front() & 0xFFFFFFu;
+                const bool isDrawn = std::any_of( shot->pixels.begin(), shot->pixels.end(), [first]( uint32_t pixel ) {
+                    return ( pixel & 0xFFFFFFu ) != first;
+                } );
+                if ( isDrawn && previous && previous->pixels == shot->pixels ) {
+                    settled = std::move( shot );
+                    return true;
+                }
+                previous = std::move( shot );
+                return false;
+            },
+            STATE_LIMIT );
+        return settled;
+    }
+
+    // Waits until the window shows the picture (the same pixels) or, with `same` false, a picture that differs
+    // from it in most pixels. Without a window manager the X window keeps its size in full screen, but the
+    // program then draws its frame for the whole screen, so that the window shows it enlarged.
+    testing::AssertionResult waitForPicture( const Screenshot& picture, bool same )
+    {
+        size_t differences = 0;
+        const size_t pixelCount = picture.pixels.size();
         if ( waitUntil(
                  [&]() {
-                     const ToolResult geometry =
-                         runTool( _display, "xdotool", { "getwindowgeometry", "--shell", std::to_string( _window ) },
-                                  TOOL_LIMIT );
-                     last = geometry.output;
-                     const auto values = readShellValues( geometry.output );
-                     return geometry.status == 0 && values.count( "WIDTH" ) > 0 && values.at( "WIDTH" ) == width &&
-                            values.at( "HEIGHT" ) == height;
+                     const std::optional<Screenshot> shot = screenshot();
+                     if ( !shot || shot->width != picture.width || shot->height != picture.height ) {
+                         return false;
+                     }
+                     differences = 0;
+                     for ( size_t i = 0; i < pixelCount; ++i ) {
+                         differences += ( ( shot->pixels[i] ^ picture.pixels[i] ) & 0xFFFFFFu ) != 0 ? 1 : 0;
+                     }
+                     return same ? differences == 0 : differences > pixelCount / 2;
                  },
                  STATE_LIMIT ) ) {
             return testing::AssertionSuccess();
         }
-        return testing::AssertionFailure()
-               << "the window is not " << width << "x" << height << ": " << last << describe();
+        return testing::AssertionFailure() << ( same ? "the window does not show the windowed picture: "
+                                                     : "the window still shows the windowed picture: " )
+                                           << differences << " of " << pixelCount << " pixels differ;" << describe();
     }
 
     testing::AssertionResult endsWithStatusZero()
@@ -205,26 +227,29 @@ TEST_F( HotKeysWindowTest, F4TogglesFullScreenAndSavesItButNotWithCtrl )
 {
     ProgramWindow window( *_server );
     ASSERT_TRUE( window.start( SETTINGS ) );
+    const std::optional<Screenshot> windowed = window.settledScreenshot();
+    ASSERT_TRUE( windowed );
+    ASSERT_EQ( windowed->width, 800 );
 
     ASSERT_TRUE( window.press( "F4" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
-    EXPECT_TRUE( window.waitForSize( SCREEN_WIDTH, SCREEN_HEIGHT ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
 
     ASSERT_TRUE( window.press( "F4" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = off" ) );
-    EXPECT_TRUE( window.waitForSize( 800, 600 ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, true ) );
 
     // Keys are handled in order: once F10 has switched the text support mode on, Ctrl+F4 has been handled too.
     ASSERT_TRUE( window.press( "ctrl+F4" ) );
     ASSERT_TRUE( window.press( "F10" ) );
     EXPECT_TRUE( window.waitForSetting( "text support mode = on" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = off" ) );
-    EXPECT_TRUE( window.waitForSize( 800, 600 ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, true ) );
 
     // Shift does not stop the key.
     ASSERT_TRUE( window.press( "shift+F4" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
-    EXPECT_TRUE( window.waitForSize( SCREEN_WIDTH, SCREEN_HEIGHT ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
 
     EXPECT_TRUE( window.endsWithStatusZero() );
 }
@@ -236,15 +261,18 @@ TEST_F( HotKeysWindowTest, RebindingInTheHotkeyFileTakesEffect )
     const std::string keys = readTextFile( window.configFile( "tarnwick.key" ) );
     EXPECT_NE( keys.find( "\ntoggle fullscreen = F6\n" ), std::string::npos ) << keys;
     EXPECT_EQ( keys.find( "# mine" ), std::string::npos ) << keys;
+    const std::optional<Screenshot> windowed = window.settledScreenshot();
+    ASSERT_TRUE( windowed );
 
     ASSERT_TRUE( window.press( "F4" ) );
     ASSERT_TRUE( window.press( "F10" ) );
     EXPECT_TRUE( window.waitForSetting( "text support mode = on" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = off" ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, true ) );
 
     ASSERT_TRUE( window.press( "F6" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
-    EXPECT_TRUE( window.waitForSize( SCREEN_WIDTH, SCREEN_HEIGHT ) );
+    EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
 
     EXPECT_TRUE( window.endsWithStatusZero() );
 }
