@@ -13,6 +13,8 @@
 #include "engine/system.h"
 #include "engine/tinyconfig.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_hotkeys.h"
+#include "tarnwick/game/game_language.h"
 #include "tarnwick/game/settings.h"
 
 namespace
@@ -169,30 +171,93 @@ void checkSettingsFolder( std::ostream& out, Verdict& verdict )
     }
 }
 
-void checkSettingsFile( std::ostream& out, Verdict& verdict )
+void printRefusedLines( std::ostream& out, const std::vector<TinyConfig::RefusedLine>& refused )
 {
-    const std::string path = tarnwick::Settings::findFile( "", "tarnwick.cfg" );
-    if ( !isRegularFile( path ) ) {
-        out << "Settings file: none found; the game writes one with the defaults\n";
-        return;
-    }
-    out << "Settings file: " << path << "\n";
-    TinyConfig config( '=', '#' );
-    if ( !config.Load( path ) ) {
-        out << "  cannot be read; the game uses the defaults and writes them over it\n";
-        verdict.lacks( "the settings of " + path );
-        return;
-    }
-    const std::vector<TinyConfig::RefusedLine> refused = tarnwick::Settings::findRefusedLines( config );
     if ( refused.empty() ) {
         out << "  every line is understood\n";
-        return;
     }
     for ( const TinyConfig::RefusedLine& line : refused ) {
         out << "  line " << line.line.number << ": " << line.line.text << ": " << line.reason << "\n";
     }
-    verdict.lacks( "the settings of " + std::to_string( refused.size() ) + " line" +
-                   ( refused.size() == 1 ? "" : "s" ) + " of " + path );
+}
+
+std::string countLines( size_t count )
+{
+    return std::to_string( count ) + ( count == 1 ? " line" : " lines" );
+}
+
+// Reads the settings as the game does, so that what follows (the language, the hotkey names) is the game's.
+// The "lang" value as written, for the catalogue section.
+std::string checkSettingsFile( std::ostream& out, Verdict& verdict )
+{
+    const std::string path = tarnwick::Settings::findFile( "", "tarnwick.cfg" );
+    if ( !isRegularFile( path ) ) {
+        out << "Settings file: none found; the game writes one with the defaults\n";
+        return {};
+    }
+    out << "Settings file: " << path << "\n";
+    TinyConfig config( '=', '#' );
+    if ( !config.Load( path ) || !tarnwick::Settings::instance().load( path ) ) {
+        out << "  cannot be read; the game writes the defaults over it\n";
+        verdict.lacks( "the settings of " + path );
+        return {};
+    }
+    const std::vector<TinyConfig::RefusedLine> refused = tarnwick::Settings::findRefusedLines( config );
+    printRefusedLines( out, refused );
+    if ( !refused.empty() ) {
+        verdict.lacks( "the settings of " + countLines( refused.size() ) + " of " + path );
+    }
+    return config.getString( "lang" );
+}
+
+void checkHotKeyFile( std::ostream& out, Verdict& verdict )
+{
+    const std::string path = tarnwick::Settings::findFile( "", "tarnwick.key" );
+    if ( !isRegularFile( path ) ) {
+        out << "Hotkey file: none found; the game writes one with the default keys\n";
+        return;
+    }
+    out << "Hotkey file: " << path << "\n";
+    TinyConfig config( '=', '#' );
+    if ( !config.Load( path ) ) {
+        out << "  cannot be read; the game writes the default keys over it\n";
+        verdict.lacks( "the hotkeys of " + path );
+        return;
+    }
+    const std::vector<TinyConfig::RefusedLine> refused = Game::findRefusedHotKeyLines( config );
+    printRefusedLines( out, refused );
+    if ( !refused.empty() ) {
+        verdict.lacks( "the hotkeys of " + countLines( refused.size() ) + " of " + path );
+    }
+}
+
+// Loads the catalogue as the game does at start-up, before it reads the hotkeys by their translated names; the
+// report of it is printed after theirs.
+std::string loadCatalogue( const std::string& writtenLanguage, Verdict& verdict )
+{
+    const tarnwick::SupportedLanguage language = tarnwick::getCurrentLanguage();
+    if ( language == tarnwick::SupportedLanguage::ENGLISH ) {
+        if ( writtenLanguage.empty() ) {
+            return "Catalogue: none needed, the texts are English\n";
+        }
+        const bool isKnown = tarnwick::getLanguageFromAbbreviation( writtenLanguage ) != language;
+        verdict.lacks( "the catalogue for lang = " + writtenLanguage );
+        return "Catalogue: lang = " + writtenLanguage +
+               ( isKnown ? " is not applied at start-up by this version" : " names no language the game offers" ) +
+               "; the texts are English\n";
+    }
+
+    const std::string name = std::string( "lang/" ) + tarnwick::getLanguageAbbreviation( language ) + ".mo";
+    const std::vector<std::string> files = tarnwick::findLanguageCatalogues( language );
+    if ( files.empty() ) {
+        verdict.lacks( "the catalogue " + name );
+        return "Catalogue: " + name + " is in none of the data directories; the texts stay English\n";
+    }
+    if ( !tarnwick::loadLanguageCatalogue() ) {
+        verdict.lacks( "the catalogue " + files.back() );
+        return "Catalogue: " + files.back() + " does not load (damaged, or not a catalogue); the texts stay English\n";
+    }
+    return "Catalogue: " + files.back() + ": loads\n";
 }
 
 void checkDevices( std::ostream& out, Verdict& verdict )
@@ -228,7 +293,10 @@ int runDoctorCommand( const std::vector<std::string>& arguments, std::ostream& o
     checkDataDirectories( out );
     checkArchives( out, verdict );
     checkSettingsFolder( out, verdict );
-    checkSettingsFile( out, verdict );
+    const std::string writtenLanguage = checkSettingsFile( out, verdict );
+    const std::string catalogue = loadCatalogue( writtenLanguage, verdict );
+    checkHotKeyFile( out, verdict );
+    out << catalogue;
     checkDevices( out, verdict );
     verdict.print( out );
     return verdict.exitStatus();

@@ -1,7 +1,9 @@
 #include "tarnwick/game/game_hotkeys.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string.h>
 
 #include "engine/check.h"
@@ -126,6 +128,37 @@ void HotKeysLoad( const std::string& path )
     }
 
     HotKeySave();
+}
+
+std::vector<TinyConfig::RefusedLine> findRefusedHotKeyLines( const TinyConfig& config )
+{
+    std::vector<TinyConfig::RefusedLine> refused = config.refusedLines();
+    std::set<size_t> eventLines;
+    const std::map<std::string, Key> keys = getKeysByFileName();
+    for ( const HotKeyEvent event : getEvents() ) {
+        const TinyConfig::Line line = config.lineOf( getEventFileName( event ) );
+        if ( line.number == 0 ) {
+            continue;
+        }
+        eventLines.insert( line.number );
+        const std::string value = config.getString( getEventFileName( event ) );
+        if ( value.empty() || keys.count( toUpper( value ) ) == 0 ) {
+            refused.push_back( { line, std::string( value.empty() ? "no key given" : "names no key" ) +
+                                           "; the default " + getKeyFileName( findEventInfo( event )->defaultKey ) +
+                                           " is kept" } );
+        }
+    }
+    for ( const std::string& name : config.keys() ) {
+        const TinyConfig::Line line = config.lineOf( name );
+        if ( eventLines.count( line.number ) == 0 ) {
+            refused.push_back( { line, "not an action of this version; ignored" } );
+        }
+    }
+    std::stable_sort( refused.begin(), refused.end(),
+                      []( const TinyConfig::RefusedLine& first, const TinyConfig::RefusedLine& second ) {
+                          return first.line.number < second.line.number;
+                      } );
+    return refused;
 }
 
 bool HotKeySave()

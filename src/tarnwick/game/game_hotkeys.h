@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/localevent.h"
+#include "engine/tinyconfig.h"
 
 namespace Game
 {
@@ -36,6 +37,10 @@ const char* getHotKeyCategoryName( HotKeyCategory category );
 // Resets every binding to its default, reads the hotkey file of the path over them (when it exists) and writes
 // the table back in the canonical form.
 void HotKeysLoad( const std::string& path );
+
+// The lines of a hotkey file, read as HotKeysLoad reads it, that do not take effect as written: the reader's own
+// refusals, names that are no action, and values that name no key; in file order.
+std::vector<TinyConfig::RefusedLine> findRefusedHotKeyLines( const TinyConfig& config );
 
 // Writes "tarnwick.key" in the configuration directory, replacing the old file only once the new text is
 // completely on disk. False (with an ERROR line) when that fails; the old file is then unchanged.

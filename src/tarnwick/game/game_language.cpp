@@ -133,6 +133,14 @@ std::vector<SupportedLanguage> getSupportedLanguages()
     return languages;
 }
 
+std::vector<std::string> findLanguageCatalogues( SupportedLanguage language )
+{
+    if ( language == SupportedLanguage::ENGLISH ) {
+        return {};
+    }
+    return Settings::findFiles( CATALOGUE_DIRECTORY, std::string( getLanguageAbbreviation( language ) ) + ".mo", true );
+}
+
 bool loadLanguageCatalogue()
 {
     const SupportedLanguage language = getCurrentLanguage();
@@ -142,7 +150,7 @@ bool loadLanguageCatalogue()
 
     const std::string code = getLanguageAbbreviation( language );
     const std::string fileName = code + ".mo";
-    const std::vector<std::string> files = Settings::findFiles( CATALOGUE_DIRECTORY, fileName, true );
+    const std::vector<std::string> files = findLanguageCatalogues( language );
     if ( files.empty() ) {
         std::string folders;
         for ( const std::string& directory : Settings::dataDirectories() ) {

@@ -50,6 +50,10 @@ SupportedLanguage getResourceLanguage();
 // code page. Rewrites the setting "lang" with the code of the language it names.
 std::vector<SupportedLanguage> getSupportedLanguages();
 
+// The catalogue files of the language, "lang/<code>.mo" in the data directories, in data-directory order; the
+// last one is the one loaded. Empty for English, which needs none.
+std::vector<std::string> findLanguageCatalogues( SupportedLanguage language );
+
 // Makes the catalogue of the language that the setting "lang" names current: "lang/<code>.mo", the last one found
 // in the data directories. English loads nothing. Without such a file (one ERROR line names the file and the
 // folders searched) or with a damaged one, the texts stay English. True when a catalogue is current.
