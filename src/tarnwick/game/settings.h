@@ -19,14 +19,14 @@ public:
     Settings& operator=( const Settings& ) = delete;
 
     // Reads the file and applies it. False when the file cannot be read; nothing changes then.
-    bool load( const std::string& path );
+    [[nodiscard]] bool load( const std::string& path );
     // The lines of a configuration file, read as `load` reads it, that do not take effect as written: the reader's
     // own refusals, names that are no setting, and values that fall back; in file order. "debug" and "lang" are
     // carried but not applied, so their values are not judged.
     static std::vector<TinyConfig::RefusedLine> findRefusedLines( const TinyConfig& config );
     // Writes the configuration file into the configuration directory, replacing the old one only
     // once the new text is completely on disk. False when the name is empty or writing failed.
-    bool save( const std::string& fileName = "tarnwick.cfg" ) const;
+    [[nodiscard]] bool save( const std::string& fileName = "tarnwick.cfg" ) const;
     // The text of the configuration file.
     std::string toString() const;
 
