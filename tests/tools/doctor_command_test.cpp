@@ -20,6 +20,8 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+const char* const DAMAGED_ENTRY = "bitmap_raw.menu.main.0800.q7d";
+
 struct DoctorResult
 {
     std::optional<int> status;
@@ -74,6 +76,19 @@ private:
     TempDirectory _program;
 };
 
+// Flips bytes in the middle of the entry's stored gzip stream.
+void damageEntry( const std::string& archivePath, const std::string& entryName )
+{
+    std::vector<uint8_t> bytes = readFileBytes( archivePath );
+    ArchiveFile archive;
+    ASSERT_TRUE( archive.open( archivePath ) );
+    const FileEntry& entry = archive.getEntries().at( entryName );
+    for ( uint32_t i = entry.size / 2; i < entry.size / 2 + 8; ++i ) {
+        bytes[entry.offset + i] ^= 0x5A;
+    }
+    ASSERT_TRUE( writeFileBytes( archivePath, bytes ) );
+}
+
 void expectLines( const DoctorResult& result, const std::vector<std::string>& fragments,
                   const std::vector<std::string>& absent = {} )
 {
@@ -96,10 +111,22 @@ TEST( Doctor, SampleSetStartsWithEverything )
     EXPECT_EQ( result.status, 0 ) << result.output;
     expectLines( result,
                  { run.data() + " (TARNWICK_DATA): exists\n", run.home( ".tarnwick" ) + " (the settings folder): ",
-                   run.data( "data/valdmoor.q7r" ) + " (main archive): opens",
-                   run.data( "data/music.q7r" ) + " (music archive): opens",
+                   run.data( "data/valdmoor.q7r" ) + " (main archive): opens, all 17 entries are good\n",
+                   run.data( "data/music.q7r" ) + " (music archive): opens, all 1 entries are good\n",
                    "The game would start with everything.\n" },
                  { "does not open", "would not start" } );
+}
+
+TEST( Doctor, DamagedEntryIsNamedAndTheGameWouldNotStart )
+{
+    DoctorRun run;
+    run.copySampleData();
+    damageEntry( run.data( "data/valdmoor.q7r" ), DAMAGED_ENTRY );
+    const DoctorResult result = run.run();
+    EXPECT_EQ( result.status, 1 ) << result.output;
+    expectLines( result, { run.data( "data/valdmoor.q7r" ) + " (main archive): opens, 1 of 17 entries fail\n",
+                           std::string( "    " ) + DAMAGED_ENTRY + ": does not inflate",
+                           "The game would not start: " + run.data( "data/valdmoor.q7r" ) + " has damaged entries" } );
 }
 
 TEST( Doctor, WithoutArchivesEveryFolderSearchedIsListed )
@@ -167,4 +194,27 @@ TEST( Doctor, DevicesThatDoNotOpen )
         EXPECT_EQ( result.status, testCase.status ) << result.output;
         expectLines( result, { testCase.expected } );
     }
+}
+
+TEST( Doctor, HotKeyLinesTheReaderRefusesAndTheCatalogueAreShown )
+{
+    DoctorRun run;
+    run.copySampleData();
+    fs::create_directories( run.home( ".tarnwick" ) );
+    writeTextFile( run.home( ".tarnwick/tarnwick.cfg" ), "lang = de\n" );
+    writeTextFile( run.home( ".tarnwick/tarnwick.key" ), "# keys\n"
+                                                         "default left = a\n"
+                                                         "default right = nothing\n"
+                                                         "jump = SPACE\n"
+                                                         "toggle fullscreen =\n" );
+    const DoctorResult result = run.run();
+    EXPECT_EQ( result.status, 2 ) << result.output;
+    expectLines( result,
+                 { "Hotkey file: " + run.home( ".tarnwick/tarnwick.key" ) + "\n",
+                   "  line 3: default right = nothing: names no key; the default RIGHT is kept\n",
+                   "  line 4: jump = SPACE: not an action of this version; ignored\n",
+                   "  line 5: toggle fullscreen =: no key given; the default F4 is kept\n",
+                   // The start-up reads "lang" but does not apply it, so no catalogue is loaded.
+                   "Catalogue: lang = de is not applied at start-up by this version; the texts are English\n" },
+                 { "line 2:" } );
 }

@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "datakit/archive_check.h"
 #include "datakit/device_probe.h"
 #include "datakit/kit_commands.h"
-#include "engine/q7r_file.h"
 #include "engine/system.h"
 #include "engine/tinyconfig.h"
 #include "tarnwick/game/game_assets.h"
@@ -120,11 +120,21 @@ void checkArchives( std::ostream& out, Verdict& verdict )
         out << "  none found\n";
     }
     for ( const std::string& path : paths.found ) {
+        const bool isUsed = path == paths.main || path == paths.music;
         const char* role = path == paths.main ? "main archive" : path == paths.music ? "music archive" : "not used";
-        ArchiveFile archive;
-        const bool opens = archive.open( path );
-        out << "  " << path << " (" << role << "): " << ( opens ? "opens" : "does not open" ) << "\n";
-        // FIXME: inflate and decode every entry as `check` does.
+        const datakit::ArchiveCheck check = datakit::checkArchive( path );
+        out << "  " << path << " (" << role << "): ";
+        if ( !check.opens ) {
+            out << "does not open: " << check.refusal << "\n";
+            continue;
+        }
+        out << "opens, " << check.describeEntries() << "\n";
+        for ( const auto& [name, problem] : check.failures ) {
+            out << "    " << name << ": " << problem << "\n";
+        }
+        if ( isUsed && !check.failures.empty() ) {
+            verdict.blocks( path + " has damaged entries" );
+        }
     }
 
     std::string problem;
