@@ -120,13 +120,28 @@ TEST( FontTest, MetricsAndFontsOfEachSize )
         EXPECT_EQ( tarnwick::getFontHeight( test.fontType.size ), test.rowHeight );
         EXPECT_EQ( tarnwick::getSpaceCharWidth( test.fontType.size ), test.spaceWidth );
         EXPECT_EQ( tarnwick::getFontImageId( test.fontType ), test.font );
-        // An unknown combination draws nothing: no glyph, zero width apart from the space.
-        EXPECT_EQ( tarnwick::getCharSprite( 'a', test.fontType ).empty(), test.font == ImageId::NONE );
+        // An unknown combination draws nothing (no glyph, zero width apart from the space), as a damaged font does.
+        const bool hasGlyphs = test.font != ImageId::NONE && test.font != syntheticfont::DAMAGED_FONT;
+        EXPECT_EQ( tarnwick::getCharSprite( 'a', test.fontType ).empty(), !hasGlyphs );
         // The button font's glyphs start one pixel further left.
-        const int32_t advance =
-            test.font == ImageId::NONE ? 0 : ( test.font == ImageId::FONT_PROSE_ANTIQUE_10 ? 4 : 5 );
+        const int32_t advance = !hasGlyphs ? 0 : ( test.font == ImageId::FONT_PROSE_ANTIQUE_10 ? 4 : 5 );
         EXPECT_EQ( tarnwick::getCharWidth( 'a', test.fontType ), advance );
     }
+}
+
+TEST( FontTest, DamagedFontMeasuresOnlySpacesAndDrawsNothing )
+{
+    const FontType damaged{ FontSize::SMALL, 2 };
+    ASSERT_EQ( tarnwick::getFontImageId( damaged ), syntheticfont::DAMAGED_FONT );
+    EXPECT_TRUE( tarnwick::getCharSprite( 'a', damaged ).empty() );
+
+    const Text text( "ab cd", damaged );
+    EXPECT_EQ( text.width(), 4 );
+    EXPECT_EQ( text.rows( 3 ), 2 );
+    EXPECT_EQ( text.area(), Rect() );
+    Image image = whiteImage( 20, 20 );
+    text.drawInRoi( 0, 0, 20, image, { 0, 0, 20, 20 } );
+    EXPECT_EQ( paintedArea( image ), Rect() );
 }
 
 TEST( FontTest, CharacterWidths )
