@@ -16,8 +16,11 @@
 #include "engine/resolutions.h"
 #include "engine/screen.h"
 #include "engine/system.h"
+#include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/cursor.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_hotkeys.h"
+#include "tarnwick/game/game_language.h"
 #include "tarnwick/game/game_mainmenu.h"
 #include "tarnwick/game/settings.h"
 #include "tarnwick/game/version.h"
@@ -27,6 +30,7 @@ namespace
 {
 const char* const APPLICATION_NAME = "tarnwick";
 const char* const CONFIGURATION_FILE_NAME = "tarnwick.cfg";
+const char* const HOTKEY_FILE_NAME = "tarnwick.key";
 
 std::string getCaption()
 {
@@ -159,6 +163,9 @@ int runApplication( int argc, char** argv )
     openLogFile();
     logPlainLine( getCaption() );
 
+    // The texts of the language that the settings name, before the hotkeys are read by their translated names.
+    tarnwick::loadLanguageCatalogue();
+
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     const DisplayInitializer displayInitializer;
     fitResolutionToMainMenu();
@@ -169,15 +176,16 @@ int runApplication( int argc, char** argv )
         return 1;
     }
 
-    // FIXME: configure the audio manager here (AudioManager::AudioInitializer), once it exists.
+    const AudioManager::AudioInitializer audioInitializer;
 
     const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
     Display::instance().cursor().enableSoftwareEmulation( true );
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
-    // FIXME: install Game::globalKeyDownEvent as the key callback and load the hotkeys from
-    // Settings::findFile( "", "tarnwick.key" ) with Game::HotKeysLoad, once the hotkeys exist.
+    eventEngine.setKeyCallback( &Game::globalKeyDownEvent );
+
+    Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
 
     Game::MainMenu();
 
