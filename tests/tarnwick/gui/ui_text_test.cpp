@@ -10,6 +10,8 @@
 #include "support/pixel_at.h"
 #include "support/synthetic_font.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_language.h"
+#include "tarnwick/game/settings.h"
 #include "tarnwick/gui/ui_text.h"
 
 using tarnwick::FontSize;
@@ -585,4 +587,16 @@ TEST( MultiFontTextTest, FitToOneRowShortensThePartThatOverflows )
     first.fitToOneRow( 20 );
     EXPECT_EQ( first.text(), "ab..." );
     ASSERT_EQ( first.parts().size(), 1U );
+}
+
+TEST( TextTest, OwnLanguageIsCurrentOnlyWhileTheTextIsUsed )
+{
+    tarnwick::Settings::instance().setLanguage( "Polish" );
+    const Text german( "ab cd", NORMAL, tarnwick::SupportedLanguage::GERMAN );
+    EXPECT_EQ( german.width( 100 ), 26 );
+    Image image = whiteImage( 40, 20 );
+    german.drawInRoi( 0, 0, 40, image, { 0, 0, 40, 20 } );
+    EXPECT_NE( paintedArea( image ), Rect() );
+    // The setting is put back exactly as it was written.
+    EXPECT_EQ( tarnwick::Settings::instance().language(), "Polish" );
 }
