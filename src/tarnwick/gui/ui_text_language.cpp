@@ -1,12 +1,14 @@
 #include "tarnwick/gui/ui_text_language.h"
 
-#include <cstdint>
+#include "tarnwick/game/game_language.h"
 
 namespace tarnwick
 {
-TextLanguageScope::TextLanguageScope( const std::optional<SupportedLanguage>& /* language */ )
+TextLanguageScope::TextLanguageScope( const std::optional<SupportedLanguage>& language )
 {
-    // FIXME: hold a LanguageSwitcher for the language while it is set, once the language selection exists.
+    if ( language ) {
+        _switcher = std::make_unique<LanguageSwitcher>( *language );
+    }
 }
 
 TextLanguageScope::~TextLanguageScope() = default;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tarnwick
 {
 enum class SupportedLanguage : uint8_t;
+class LanguageSwitcher;
 
 // Makes a text's own language the current one while the text is measured or drawn, and puts the previous one
 // back at the end of the scope. Nothing changes for a text without a language.
@@ -16,5 +18,8 @@ public:
     TextLanguageScope( const TextLanguageScope& ) = delete;
     TextLanguageScope& operator=( const TextLanguageScope& ) = delete;
     ~TextLanguageScope();
+
+private:
+    std::unique_ptr<LanguageSwitcher> _switcher;
 };
 } // namespace tarnwick
