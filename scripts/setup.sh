@@ -2,6 +2,7 @@
 # Installs the Debian packages that the build, the tests and the tools need, when they are missing.
 set -euo pipefail
 
+# gettext's msgfmt compiles the translation catalogues that the tests load.
 # libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes: clang only recommends it, and recommended
 # packages are not installed here.
 packages=(
@@ -10,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick
+    gettext
     clang libclang-rt-dev
 )
 
