@@ -2,9 +2,11 @@
 // Usage: make_fuzz_seeds DIR (the corpora go to DIR/<target>/).
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "datakit/gzip_writer.h"
 #include "datakit/picture_writer.h"
 #include "datakit/sound_writer.h"
+#include "tarnwick/game/game_hotkeys.h"
 #include "tarnwick/game/settings.h"
 
 namespace
@@ -138,6 +141,38 @@ Bytes smallArchive()
     return writer.write();
 }
 
+const char* const PO_TEXT = R"(msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+"Plural-Forms: nplurals=2; plural=(n != 1);\n"
+
+msgid "New Game"
+msgstr "Neues Spiel"
+
+msgctxt "hotkey"
+msgid "default left"
+msgstr "links"
+
+msgid "%{count} file"
+msgid_plural "%{count} files"
+msgstr[0] "%{count} Datei"
+msgstr[1] "%{count} Dateien"
+)";
+
+// The catalogue compiled by GNU msgfmt with its extra options; empty when msgfmt fails.
+Bytes compiledCatalogue( const std::filesystem::path& work, const std::string& options )
+{
+    const std::filesystem::path po = work / "seed.po";
+    const std::filesystem::path mo = work / "seed.mo";
+    std::ofstream( po ) << PO_TEXT;
+    const std::string command = "msgfmt " + options + " -o '" + mo.string() + "' '" + po.string() + "'";
+    if ( std::system( command.c_str() ) != 0 ) {
+        return {};
+    }
+    std::ifstream file( mo, std::ios::binary );
+    return Bytes( std::istreambuf_iterator<char>( file ), std::istreambuf_iterator<char>() );
+}
+
 bool writeSeed( const std::filesystem::path& directory, const std::string& name, const Bytes& bytes )
 {
     std::error_code error;
@@ -166,8 +201,21 @@ int main( int argc, char** argv )
     tarnwick::Settings::instance().setLanguage( "de" );
     const std::string changedSettingsText = tarnwick::Settings::instance().toString();
 
+    const std::string hotkeysText = Game::HotKeyGetFileContent();
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / "tarnwick_fuzz_seeds";
+    std::filesystem::create_directories( work );
+    const Bytes littleEndianCatalogue = compiledCatalogue( work, "" );
+    const Bytes bigEndianCatalogue = compiledCatalogue( work, "--endianness=big" );
+    std::filesystem::remove_all( work );
+
     const bool written =
         writeSeed( root / "archive_fuzz", "archive", archive() ) &&
+        writeSeed( root / "mo_fuzz", "little_endian", littleEndianCatalogue ) &&
+        writeSeed( root / "mo_fuzz", "big_endian", bigEndianCatalogue ) &&
+        writeSeed( root / "hotkeys_fuzz", "defaults", textBytes( hotkeysText ) ) &&
+        writeSeed( root / "hotkeys_fuzz", "edited",
+                   textBytes( "# hotkeys\r\n[Default Actions]\n  Default Left =   f4\nnonsense\ntoggle fullscreen = "
+                              "SPACE = X\n" ) ) &&
         writeSeed( root / "archive_fuzz", "one_font", smallArchive() ) &&
         writeSeed( root / "entry_fuzz", "bitmap_raw", withKind( BITMAP_RAW, bitmap() ) ) &&
         writeSeed( root / "entry_fuzz", "layers", withKind( LAYERS, imageList() ) ) &&

@@ -1,5 +1,5 @@
-// A process killed with SIGKILL while it saves its settings never leaves a torn file: each file holds, whole,
-// either the text it had before or the text being saved.
+// A process killed with SIGKILL while it saves its settings and hotkeys never leaves a torn file: each file holds,
+// whole, either the text it had before or the text being saved.
 
 #include <csignal>
 #include <cstdlib>
@@ -12,8 +12,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/localevent.h"
 #include "engine/screen.h"
 #include "support/temp_directory.h"
+#include "tarnwick/game/game_hotkeys.h"
 #include "tarnwick/game/settings.h"
 
 using tarnwick::Settings;
@@ -29,6 +31,21 @@ void applyState( const bool second )
 {
     Settings::instance().setSoundVolume( second ? 7 : 3 );
     Settings::instance().setMusicVolume( second ? 1 : 9 );
+    const Game::HotKeyEvent event = Game::getAllHotKeyEvents().front().first;
+    Game::setHotKeyForEvent( event, second ? EventProcessing::Key::KEY_SPACE : EventProcessing::Key::KEY_ESCAPE );
+}
+
+// Both files of the state's text.
+struct SavedTexts
+{
+    std::string settings;
+    std::string hotkeys;
+};
+
+SavedTexts textsOf( const bool second )
+{
+    applyState( second );
+    return { Settings::instance().toString(), Game::HotKeyGetFileContent() };
 }
 
 // Saves the two states in turn until killed; writes one byte to the pipe once the first save is done.
@@ -38,7 +55,7 @@ void applyState( const bool second )
     bool announced = false;
     for ( ;; ) {
         applyState( second );
-        if ( !Settings::instance().save() ) {
+        if ( !Settings::instance().save() || !Game::HotKeySave() ) {
             _exit( 2 );
         }
         if ( !announced ) {
@@ -66,24 +83,27 @@ protected:
     void TearDown() override { SDL_Quit(); }
 
     std::string configPath() const { return home.file( ".tarnwick/tarnwick.cfg" ); }
+    std::string hotkeyPath() const { return home.file( ".tarnwick/tarnwick.key" ); }
 
     TempDirectory home;
 };
 
 TEST_F( SavedFilesUnderKill, EachFileIsTheOldTextOrTheNewOne )
 {
-    applyState( false );
-    const std::string firstText = Settings::instance().toString();
-    applyState( true );
-    const std::string secondText = Settings::instance().toString();
-    ASSERT_NE( firstText, secondText );
-    writeTextFile( configPath(), firstText );
+    const SavedTexts first = textsOf( false );
+    const SavedTexts second = textsOf( true );
+    ASSERT_NE( first.settings, second.settings );
+    ASSERT_NE( first.hotkeys, second.hotkeys );
+    writeTextFile( configPath(), first.settings );
+    writeTextFile( hotkeyPath(), first.hotkeys );
 
     std::mt19937 random( 20261216 );
     std::uniform_int_distribution<int> delay( 0, MOST_MICROSECONDS_BEFORE_KILL );
     int killsInsideASave = 0;
     for ( int kill = 0; kill < KILLS; ++kill ) {
         SCOPED_TRACE( "kill " + std::to_string( kill ) );
+        std::filesystem::remove( configPath() + ".tmp" );
+        std::filesystem::remove( hotkeyPath() + ".tmp" );
         int readyPipe[2];
         ASSERT_EQ( pipe( readyPipe ), 0 );
         const pid_t child = fork();
@@ -105,11 +125,14 @@ TEST_F( SavedFilesUnderKill, EachFileIsTheOldTextOrTheNewOne )
         ASSERT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == SIGKILL ) << "status " << status;
 
         // A temporary file left behind shows that the kill came in the middle of a save.
-        if ( std::filesystem::exists( configPath() + ".tmp" ) ) {
+        if ( std::filesystem::exists( configPath() + ".tmp" ) || std::filesystem::exists( hotkeyPath() + ".tmp" ) ) {
             ++killsInsideASave;
         }
-        const std::string text = readTextFile( configPath() );
-        ASSERT_TRUE( text == firstText || text == secondText ) << "torn file:\n" << text;
+        const std::string settingsText = readTextFile( configPath() );
+        ASSERT_TRUE( settingsText == first.settings || settingsText == second.settings ) << "torn settings:\n"
+                                                                                         << settingsText;
+        const std::string hotkeyText = readTextFile( hotkeyPath() );
+        ASSERT_TRUE( hotkeyText == first.hotkeys || hotkeyText == second.hotkeys ) << "torn hotkeys:\n" << hotkeyText;
     }
 
     // Saving is nearly all the saving process does, so nearly every kill lands inside one.
