@@ -2,6 +2,8 @@
 # Installs the Debian packages that the build, the tests and the tools need, when they are missing.
 set -euo pipefail
 
+# desktop-file-utils, appstream, dpkg-dev and man-db check the installed desktop files, make the Debian package
+# (dpkg-shlibdeps) and render the manual pages in the packaging tests.
 # libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes: clang only recommends it, and recommended
 # packages are not installed here.
 packages=(
@@ -11,6 +13,7 @@ packages=(
     libfreetype-dev libpng-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick
     clang libclang-rt-dev
+    desktop-file-utils appstream dpkg-dev man-db
 )
 
 missing=()
