@@ -77,25 +77,81 @@ TempDirectory* DebianPackageTest::_directory = nullptr;
 ProgramResult DebianPackageTest::_cpack;
 std::vector<std::string> DebianPackageTest::_packages;
 
+std::string machineArchitecture()
+{
+    const ProgramResult result = runProgram( "dpkg", { "--print-architecture" }, {}, TOOL_LIMIT );
+    EXPECT_EQ( result.status, 0 );
+    const std::vector<std::string> lines = splitLines( result.output );
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The shared libraries that the program asks the dynamic loader for (its NEEDED entries).
+std::vector<std::string> neededLibraries( const std::string& program )
+{
+    const ProgramResult result = runProgram( "readelf", { "--dynamic", program }, { { "LC_ALL", "C" } }, TOOL_LIMIT );
+    EXPECT_EQ( result.status, 0 ) << result.errorOutput;
+    std::vector<std::string> libraries;
+    for ( const std::string& line : splitLines( result.output ) ) {
+        const size_t start = line.find( "Shared library: [" );
+        if ( line.find( "(NEEDED)" ) != std::string::npos && start != std::string::npos ) {
+            const size_t nameStart = start + std::string( "Shared library: [" ).size();
+            libraries.push_back( line.substr( nameStart, line.find( ']', nameStart ) - nameStart ) );
+        }
+    }
+    return libraries;
+}
+
+// The installed package of this machine's architecture that holds the library; empty when there is none.
+std::string packageOfLibrary( const std::string& library, const std::string& architecture )
+{
+    const ProgramResult result = runProgram( "dpkg-query", { "--search", "*/" + library }, {}, TOOL_LIMIT );
+    const std::string suffix = ":" + architecture;
+    for ( const std::string& line : splitLines( result.output ) ) {
+        const std::string package = line.substr( 0, line.find( ": " ) );
+        if ( package.size() > suffix.size() &&
+             package.compare( package.size() - suffix.size(), suffix.size(), suffix ) == 0 ) {
+            return package.substr( 0, package.size() - suffix.size() );
+        }
+    }
+    return {};
+}
+
 TEST_F( DebianPackageTest, IsNamedAfterThePackageTheVersionAndTheArchitecture )
 {
-    const ProgramResult architecture = runProgram( "dpkg", { "--print-architecture" }, {}, TOOL_LIMIT );
-    ASSERT_EQ( architecture.status, 0 );
-    const std::string expected = "tarnwick_" + getVersion() + "_" + splitLines( architecture.output ).front() + ".deb";
+    const std::string expected = "tarnwick_" + getVersion() + "_" + machineArchitecture() + ".deb";
     EXPECT_EQ( fs::path( package() ).filename().string(), expected );
     EXPECT_EQ( field( "Package" ), "tarnwick\n" );
     EXPECT_EQ( field( "Version" ), getVersion() + "\n" );
 }
 
-TEST_F( DebianPackageTest, DependsOnTheLibrariesOfTheProgramsAndDescribesThePackage )
+TEST_F( DebianPackageTest, DependsOnThePackageOfEveryLibraryThePackagedProgramsNeed )
 {
-    // dpkg-shlibdeps names the libraries' packages with the lowest versions the programs need.
+    const TempDirectory root;
+    const ProgramResult extract = dpkgDeb( { "--extract", package(), root.path() } );
+    ASSERT_EQ( extract.status, 0 ) << extract.errorOutput;
     const std::string depends = field( "Depends" );
-    for ( const std::string library : { "libsdl2-2.0-0 (>=", "libsdl2-mixer-2.0-0 (>=", "zlib1g (>=",
-                                        "libfreetype6 (>=", "libpng16-16 (>=", "libc6 (>=", "libstdc++6 (>=" } ) {
-        EXPECT_NE( depends.find( library ), std::string::npos ) << library << " is not in " << depends;
-    }
+    const std::string architecture = machineArchitecture();
 
+    std::set<std::string> libraries;
+    for ( const std::string program : { "usr/bin/tarnwick", "usr/bin/q7r-kit" } ) {
+        const std::vector<std::string> needed = neededLibraries( root.file( program ) );
+        EXPECT_FALSE( needed.empty() ) << program;
+        libraries.insert( needed.begin(), needed.end() );
+    }
+    // The engine draws with SDL2 and the kit writes PNG pictures: the list must hold both.
+    EXPECT_EQ( libraries.count( "libSDL2-2.0.so.0" ), 1u );
+    EXPECT_EQ( libraries.count( "libpng16.so.16" ), 1u );
+    for ( const std::string& library : libraries ) {
+        SCOPED_TRACE( library );
+        const std::string owner = packageOfLibrary( library, architecture );
+        ASSERT_FALSE( owner.empty() );
+        // dpkg-shlibdeps names each package with the lowest version the programs need.
+        EXPECT_NE( depends.find( owner + " (>= " ), std::string::npos ) << owner << " is not in " << depends;
+    }
+}
+
+TEST_F( DebianPackageTest, DescribesThePackageForAptAndTheGamesSection )
+{
     const std::vector<std::string> description = splitLines( field( "Description" ) );
     ASSERT_GE( description.size(), 3u );
     EXPECT_EQ( description.front(), "free engine that plays a game from its own data archives" );
@@ -105,7 +161,7 @@ TEST_F( DebianPackageTest, DependsOnTheLibrariesOfTheProgramsAndDescribesThePack
         EXPECT_LE( description[i].size(), 80u ) << description[i];
     }
     EXPECT_EQ( field( "Section" ), "games\n" );
-    EXPECT_FALSE( field( "Maintainer" ).empty() );
+    EXPECT_NE( field( "Maintainer" ), "\n" );
 }
 
 TEST_F( DebianPackageTest, HoldsTheInstalledTreeUnderUsr )

@@ -24,9 +24,9 @@ TEST( IconArtTest, IsARoundedOpaqueTileWithTransparentCornersAndTheCrestInTheMid
         ASSERT_EQ( icon.width(), size );
         ASSERT_EQ( icon.height(), size );
 
-        // The rounded corners leave the corner pixels of the picture empty.
+        // The rounded corners leave the corner pixels of the picture empty, but for a trace of the tile's shadow.
         for ( const auto& [x, y] : { std::pair{ 0, 0 }, { size - 1, 0 }, { 0, size - 1 }, { size - 1, size - 1 } } ) {
-            EXPECT_EQ( alphaAt( icon, x, y ), 0.0f ) << x << ", " << y;
+            EXPECT_LT( alphaAt( icon, x, y ), 0.1f ) << x << ", " << y;
         }
         // The tile is opaque from one side to the other across the middle.
         for ( int32_t x = size / 8; x < size - size / 8; ++x ) {
