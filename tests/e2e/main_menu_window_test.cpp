@@ -66,18 +66,14 @@ std::string sizeName( int32_t sizeIndex )
     return std::to_string( size.width ) + "x" + std::to_string( size.height );
 }
 
-// Pixels that the check leaves out: the software cursor, painted at the pointer, and the caption areas, which
-// belong to the text drawing.
+// Pixels that the check leaves out: the software cursor, painted at the pointer.
 class IgnoredAreas
 {
 public:
-    IgnoredAreas( int32_t sizeIndex, const Point& pointer )
+    IgnoredAreas( int32_t /* sizeIndex */, const Point& pointer )
     {
         const Sprite& cursor = tarnwick::getSprite( tarnwick::ImageId::SAMPLE_CURSOR, 0 );
         _areas.push_back( { pointer.x, pointer.y, cursor.width(), cursor.height() } );
-        for ( const datakit::MenuButtonLayers& layers : datakit::MENU_BUTTON_LAYERS ) {
-            _areas.push_back( menuLayerArea( sizeIndex, layers.captionArea ) );
-        }
     }
 
     bool contains( int32_t x, int32_t y ) const
@@ -256,7 +252,7 @@ public:
     testing::AssertionResult pressLeft() { return useButton( "mousedown" ); }
     testing::AssertionResult releaseLeft() { return useButton( "mouseup" ); }
 
-    // Takes screenshots until the window shows the looks (outside the cursor and the captions).
+    // Takes screenshots until the window shows the looks with their captions (outside the cursor).
     testing::AssertionResult waitForLooks( const MenuLooks& looks )
     {
         const Image expected = expectedMenuFrame( _sizeIndex, looks );
@@ -380,6 +376,10 @@ TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero
                                  tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ),
                                  IgnoredAreas( sizeIndex, away ) ),
                100U );
+    // The captions show, or a window without them would pass.
+    EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, allNormal() ),
+                                 expectedLooksFrame( sizeIndex, allNormal() ), IgnoredAreas( sizeIndex, away ) ),
+               500U );
 
     MenuWindow window( *_server );
     ASSERT_TRUE( window.start( sizeIndex, away ) );

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 using tarnwick::ImageId;
 
 ImageId menuBackgroundId( const int32_t sizeIndex )
@@ -63,12 +65,50 @@ Point buttonCentre( const int32_t sizeIndex, const int32_t button )
     return { ( left + right ) / 2, ( top + bottom ) / 2 };
 }
 
-Image expectedMenuFrame( const int32_t sizeIndex, const MenuLooks& looks )
+void drawExpectedCaption( Image& frame, const Rect& area, const std::string& caption )
+{
+    constexpr int32_t spaceWidth = 8;
+    const auto glyphOf = []( const char character ) -> const Sprite& {
+        return tarnwick::getSprite( ImageId::FONT_PROSE_ANTIQUE_26, static_cast<uint8_t>( character ) );
+    };
+
+    int32_t width = 0;
+    for ( const char character : caption ) {
+        width += character == ' ' ? spaceWidth : glyphOf( character ).x() + glyphOf( character ).width();
+    }
+    if ( area.width > 0 ) {
+        EXPECT_LE( width, area.width ) << "\"" << caption << "\" takes more than one line";
+    }
+
+    int32_t pen = area.x + ( area.width > 0 ? ( area.width - width ) / 2 : 0 );
+    for ( const char character : caption ) {
+        if ( character == ' ' ) {
+            pen += spaceWidth;
+            continue;
+        }
+        const Sprite& glyph = glyphOf( character );
+        blit( glyph, frame, pen + glyph.x(), area.y + glyph.y() );
+        pen += glyph.x() + glyph.width();
+    }
+}
+
+Image expectedLooksFrame( const int32_t sizeIndex, const MenuLooks& looks )
 {
     Image frame( tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ) );
     for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
         const Sprite& sprite = tarnwick::getSprite( menuLayersId( sizeIndex ), lookLayer( button, looks[button] ) );
         blit( sprite, frame, sprite.x(), sprite.y() );
+    }
+    return frame;
+}
+
+Image expectedMenuFrame( const int32_t sizeIndex, const MenuLooks& looks )
+{
+    // Each button paints its caption inside its own reach, and the reaches do not overlap.
+    Image frame = expectedLooksFrame( sizeIndex, looks );
+    for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
+        drawExpectedCaption( frame, menuLayerArea( sizeIndex, datakit::MENU_BUTTON_LAYERS[button].captionArea ),
+                             datakit::MENU_BUTTON_LAYERS[button].caption );
     }
     return frame;
 }

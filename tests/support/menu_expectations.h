@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "datakit/sample_layout.h"
 #include "engine/geometry.h"
@@ -51,5 +52,13 @@ Rect buttonReach( int32_t sizeIndex, int32_t button );
 // The point inside all three looks of a button that lies nearest their common centre.
 Point buttonCentre( int32_t sizeIndex, int32_t button );
 
+// A caption as the menu draws it: one line of the large font's glyphs (each blended at the pen plus its offset,
+// the pen moving on by the glyph's x plus width, 8 for a space), its row's top at the area's top and the line
+// centred in the area's width (at the area's left edge when the width is 0). The caption must fit the width.
+void drawExpectedCaption( Image& frame, const Rect& area, const std::string& caption );
+
 // The background picture with each button's look blended over it at the layer's offset.
+Image expectedLooksFrame( int32_t sizeIndex, const MenuLooks& looks );
+
+// The looks with each button's caption over them.
 Image expectedMenuFrame( int32_t sizeIndex, const MenuLooks& looks );

@@ -4,6 +4,7 @@
 
 #include "engine/image.h"
 #include "engine/screen.h"
+#include "tarnwick/gui/ui_text.h"
 
 namespace tarnwick
 {
@@ -19,7 +20,10 @@ void BackgroundButtonUpdater::beforeDraw( const ActionObject& /* sender */, cons
 
 void BackgroundButtonUpdater::afterDraw( const ActionObject& /* sender */, const Rect& /* roi */ )
 {
-    // FIXME: draw _caption in the large font (variant 0), each line centred in the width of _captionArea, at its
-    // top-left corner, limited to the whole frame buffer, once text rendering exists.
+    Display& display = Display::instance();
+    const Text caption( _caption, { FontSize::LARGE, 0 } );
+    // Each line is centred in the caption area's width.
+    caption.drawInRoi( _captionArea.x, _captionArea.y, _captionArea.width, display,
+                       { 0, 0, display.width(), display.height() } );
 }
 } // namespace tarnwick

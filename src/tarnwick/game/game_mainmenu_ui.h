@@ -19,6 +19,7 @@ public:
 
     // Copies the rectangle of the background onto the same place of the frame buffer.
     void beforeDraw( const ActionObject& sender, const Rect& roi ) override;
+    // Draws the caption in the large font, each line centred in the caption area's width.
     void afterDraw( const ActionObject& sender, const Rect& roi ) override;
 
     const Rect& captionArea() const { return _captionArea; }

@@ -176,7 +176,7 @@ TEST_F( MainMenuTest, ButtonsReachesDoNotOverlap )
     }
 }
 
-TEST_F( MainMenuTest, FirstFrameShowsEveryButtonsNormalLookOverTheBackground )
+TEST_F( MainMenuTest, FirstFrameShowsEveryButtonsNormalLookAndCaptionOverTheBackground )
 {
     for ( int32_t sizeIndex = 0; sizeIndex < datakit::MENU_RESOLUTION_COUNT; ++sizeIndex ) {
         const datakit::MenuResolution& size = datakit::MENU_RESOLUTIONS[sizeIndex];
@@ -189,6 +189,7 @@ TEST_F( MainMenuTest, FirstFrameShowsEveryButtonsNormalLookOverTheBackground )
         const Image expected = expectedMenuFrame( sizeIndex, allNormal() );
         // The looks differ from the bare background, or this would prove nothing.
         EXPECT_FALSE( sameFrame( expected, tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ) ) );
+        EXPECT_FALSE( sameFrame( expected, expectedLooksFrame( sizeIndex, allNormal() ) ) );
         EXPECT_TRUE( sameFrame( display(), expected ) );
 
         const std::vector<Rect> wholeFrame{ { 0, 0, size.width, size.height } };
@@ -215,9 +216,13 @@ TEST_F( MainMenuTest, OtherFrameBufferSizeFailsTheConsistencyCheckAndDrawsNoPict
     }
     EXPECT_EQ( failedChecks, 2U ) << logLines;
 
-    // No background, and the buttons of asset 0 have no images.
+    // No background, and the buttons of asset 0 have no images; their caption areas are empty, so each caption
+    // is drawn on one line at the top-left corner, in the order of the buttons.
     Image black( 1280, 720 );
     black.reset();
+    for ( const char* caption : { "New Game", "Load Game", "Options", "Multiplayer", "Quit" } ) {
+        drawExpectedCaption( black, {}, caption );
+    }
     EXPECT_TRUE( sameFrame( display(), black ) );
     ASSERT_EQ( _engine->rendered.size(), 1U );
 }
