@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine, starts it on the generated sample data under a private X server (Xvfb) and saves a screenshot
-# of the main menu to docs/main-menu.png (or the path given as the first argument).
+# of the main menu, its buttons with their captions, to docs/main-menu.png (or the path given as the first argument).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
