@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio.h"
 #include "engine/check.h"
 #include "engine/localevent.h"
 #include "engine/logging.h"
@@ -38,12 +39,29 @@ uint32_t getSdlFlags( const std::set<CoreModule>& modules )
 
 bool initCoreInternally( const std::set<CoreModule>& modules )
 {
-    if ( SDL_Init( getSdlFlags( modules ) ) < 0 ) {
-        logError( "`anonymous-namespace'::initCoreInternally", SDL_GetError() );
-        return false;
+    const uint32_t flags = getSdlFlags( modules );
+    if ( SDL_Init( flags ) < 0 ) {
+        const std::string error = SDL_GetError();
+        logError( "`anonymous-namespace'::initCoreInternally", error );
+
+        // A machine whose sound system cannot start still runs everything else, silently: the audio layer
+        // reports the missing subsystem and stays closed. A platform that fails without the audio as well
+        // (a video failure, which SDL meets first) cannot run.
+        const uint32_t flagsWithoutAudio = flags & ~getSdlFlag( CoreModule::AUDIO );
+        if ( flagsWithoutAudio == flags ) {
+            return false;
+        }
+        if ( SDL_Init( flagsWithoutAudio ) < 0 ) {
+            if ( error != SDL_GetError() ) {
+                logError( "`anonymous-namespace'::initCoreInternally", SDL_GetError() );
+            }
+            return false;
+        }
     }
 
-    // FIXME: the audio device opens here once the audio layer exists.
+    if ( modules.count( CoreModule::AUDIO ) > 0 ) {
+        Audio::Init();
+    }
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     if ( modules.count( CoreModule::GAME_CONTROLLER ) > 0 ) {
@@ -67,7 +85,10 @@ void deinitCoreInternally()
         EventProcessing::EventEngine::instance().closeController();
     }
 
-    // FIXME: the audio device closes here once the audio layer exists.
+    if ( isModuleInitialized( CoreModule::AUDIO ) ) {
+        // Audio::Quit takes the audio lock itself and does nothing for a closed device.
+        Audio::Quit();
+    }
 
     SDL_Quit();
 }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio.h"
 #include "engine/check.h"
 #include "engine/image.h"
 #include "engine/resolution_info.h"
@@ -153,10 +154,10 @@ EventEngine::EventOutcome EventEngine::onWindowEvent( const SDL_Event& event )
     case SDL_WINDOWEVENT_CLOSE:
         return EventOutcome::QUIT;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        // FIXME: mute the audio (Audio::Mute) once the audio layer exists.
+        Audio::Mute();
         return EventOutcome::NEXT_EVENT;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // FIXME: unmute the audio (Audio::Unmute) once the audio layer exists.
+        Audio::Unmute();
         _isFullRedrawRequested = true;
         return EventOutcome::END_PASS;
     case SDL_WINDOWEVENT_RESIZED:

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio.h"
 #include "engine/check.h"
 #include "engine/image.h"
 #include "engine/localevent.h"
 #include "engine/screen.h"
+#include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu_ui.h"
 #include "tarnwick/gui/ui_button.h"
@@ -139,8 +141,9 @@ void MainMenu()
     }
     display.render( { 0, 0, display.width(), display.height() } );
 
-    // FIXME: when the audio device is open, start the menu music: AudioManager::PlayMusicAsync( AudioId::MAIN_MENU,
-    // REWIND_AND_PLAY_INFINITE ), once the audio manager exists.
+    if ( Audio::isInitialized() ) {
+        AudioManager::PlayMusicAsync( tarnwick::AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
+    }
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     while ( eventEngine.handleEvents() ) {
@@ -155,8 +158,9 @@ void MainMenu()
         for ( const auto& button : buttons ) {
             if ( eventEngine.mouseClickLeft( button->area() ) ) {
                 // Every button only clicks.
-                // FIXME: when the audio device is open, AudioManager::PlaySound( AudioId::BUTTON ), once the audio
-                // manager exists.
+                if ( Audio::isInitialized() ) {
+                    AudioManager::PlaySound( tarnwick::AudioId::BUTTON );
+                }
                 break;
             }
         }

@@ -16,6 +16,7 @@
 #include "engine/resolutions.h"
 #include "engine/screen.h"
 #include "engine/system.h"
+#include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/cursor.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu.h"
@@ -169,7 +170,7 @@ int runApplication( int argc, char** argv )
         return 1;
     }
 
-    // FIXME: configure the audio manager here (AudioManager::AudioInitializer), once it exists.
+    const AudioManager::AudioInitializer audioInitializer;
 
     const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
     Display::instance().cursor().enableSoftwareEmulation( true );

@@ -1,0 +1,93 @@
+#include "engine/thread.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "engine/check.h"
+
+namespace MultiThreading
+{
+void AsyncManager::createWorker()
+{
+    if ( _workerThread ) {
+        return;
+    }
+
+    // No thread exists yet, so nobody else reads the flag; the worker clears it to say that it runs.
+    _runFlag = true;
+
+    try {
+        _workerThread = std::make_unique<std::thread>( workerLoop, this );
+    } catch ( const std::system_error& ) {
+        throw std::system_error( std::make_error_code( std::errc::resource_unavailable_try_again ) );
+    }
+
+    std::unique_lock<std::mutex> lock( _mutex );
+    _startCondition.wait( lock, [this]() { return !_runFlag; } );
+}
+
+void AsyncManager::stopWorker()
+{
+    if ( !_workerThread ) {
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock( _mutex );
+        _exitFlag = true;
+        // A waiting worker leaves its wait only when it sees work.
+        _runFlag = true;
+    }
+    _workCondition.notify_all();
+
+    _workerThread->join();
+    _workerThread.reset();
+}
+
+void AsyncManager::notifyWorker()
+{
+    _runFlag = true;
+    _workCondition.notify_all();
+}
+
+void AsyncManager::workerLoop( AsyncManager* manager )
+{
+    if ( !ENGINE_CHECK( manager != nullptr ) ) {
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock( manager->_mutex );
+        manager->_runFlag = false;
+    }
+    manager->_startCondition.notify_one();
+
+    if ( manager->_exitFlag ) {
+        return;
+    }
+
+    while ( true ) {
+        {
+            std::unique_lock<std::mutex> lock( manager->_mutex );
+            manager->_workCondition.wait( lock, [manager]() { return manager->_runFlag; } );
+        }
+
+        if ( manager->_exitFlag ) {
+            return;
+        }
+
+        {
+            const std::lock_guard<std::mutex> lock( manager->_mutex );
+            if ( !manager->prepareTask() ) {
+                manager->_runFlag = false;
+            }
+        }
+
+        manager->executeTask();
+
+        if ( manager->_exitFlag ) {
+            return;
+        }
+    }
+}
+} // namespace MultiThreading
