@@ -138,15 +138,19 @@ TEST_F( DebianPackageTest, DependsOnThePackageOfEveryLibraryThePackagedProgramsN
         EXPECT_FALSE( needed.empty() ) << program;
         libraries.insert( needed.begin(), needed.end() );
     }
-    // The engine draws with SDL2 and the kit writes PNG pictures: the list must hold both.
-    EXPECT_EQ( libraries.count( "libSDL2-2.0.so.0" ), 1u );
-    EXPECT_EQ( libraries.count( "libpng16.so.16" ), 1u );
+    // The engine draws with SDL2 and plays through SDL2_mixer, and the kit writes PNG pictures.
+    for ( const std::string library : { "libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libpng16.so.16" } ) {
+        EXPECT_EQ( libraries.count( library ), 1u ) << library;
+    }
     for ( const std::string& library : libraries ) {
         SCOPED_TRACE( library );
         const std::string owner = packageOfLibrary( library, architecture );
         ASSERT_FALSE( owner.empty() );
         // dpkg-shlibdeps names each package with the lowest version the programs need.
         EXPECT_NE( depends.find( owner + " (>= " ), std::string::npos ) << owner << " is not in " << depends;
+    }
+    for ( const std::string sdlPackage : { "libsdl2-2.0-0 (>= ", "libsdl2-mixer-2.0-0 (>= " } ) {
+        EXPECT_NE( depends.find( sdlPackage ), std::string::npos ) << sdlPackage << "is not in " << depends;
     }
 }
 
