@@ -20,6 +20,7 @@
 #include "support/text_lines.h"
 #include "support/x_tools.h"
 #include "support/xvfb_server.h"
+#include "tarnwick/game/game_hotkeys.h"
 #include "tarnwick/game/version.h"
 
 namespace
@@ -280,6 +281,23 @@ TEST_F( InstallTreeTest, EnginePageNamesEverySettingThatTheProgramWrites )
     const std::string section = manSection( renderManPage( "share/man/man6/tarnwick.6.gz" ).output, "SETTINGS" );
     for ( const std::string& key : keys ) {
         EXPECT_TRUE( hasEntry( section, key + " = " ) ) << key << " is missing from:\n" << section;
+    }
+}
+
+TEST_F( InstallTreeTest, EnginePageNamesEveryHotkeyWithItsDefaultKey )
+{
+    // The hotkey file as the engine writes it with the default keys: "action = KEY" lines under comments.
+    std::vector<std::string> bindings;
+    for ( const std::string& line : splitLines( Game::HotKeyGetFileContent() ) ) {
+        if ( !line.empty() && line[0] != '#' && line.find( " = " ) != std::string::npos ) {
+            bindings.push_back( line );
+        }
+    }
+    ASSERT_GE( bindings.size(), 8u );
+
+    const std::string section = manSection( renderManPage( "share/man/man6/tarnwick.6.gz" ).output, "HOTKEYS" );
+    for ( const std::string& binding : bindings ) {
+        EXPECT_TRUE( hasEntry( section, binding ) ) << binding << " is missing from:\n" << section;
     }
 }
 

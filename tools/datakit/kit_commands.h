@@ -19,6 +19,9 @@ int runCheckCommand( const std::vector<std::string>& arguments, std::ostream& ou
 int runExtractCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 // pack DIR ARCHIVE: an archive of the regular files of DIR, each gzipped, named by its file name.
 int runPackCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// catalogue FILE.mo: the encoding, the message count and every message with its plural forms, in byte order of
+// the ids; status 1 with the loader's message on err when the catalogue does not load.
+int runCatalogueCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 // icon SIZE PNG: the engine's icon, SIZE x SIZE pixels, as a PNG file.
 int runIconCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 } // namespace datakit

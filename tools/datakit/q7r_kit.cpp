@@ -1,4 +1,5 @@
-// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, and draws the engine's icon.
+// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, prints translation
+// catalogues and draws the engine's icon.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -27,6 +28,8 @@ const CommandEntry COMMANDS[] = {
     { "extract", "extract ARCHIVE DIR [ENTRY...] write the inflated entries, pictures also as PNG",
       datakit::runExtractCommand },
     { "pack", "pack DIR ARCHIVE               build an archive from the files of a folder", datakit::runPackCommand },
+    { "catalogue", "catalogue FILE.mo              the messages of a translation catalogue, in byte order of the ids",
+      datakit::runCatalogueCommand },
     { "icon", "icon SIZE PNG                  draw the engine's icon, SIZE x SIZE pixels, as a PNG file",
       datakit::runIconCommand },
 };

@@ -19,6 +19,8 @@
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/cursor.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_hotkeys.h"
+#include "tarnwick/game/game_language.h"
 #include "tarnwick/game/game_mainmenu.h"
 #include "tarnwick/game/settings.h"
 #include "tarnwick/game/version.h"
@@ -28,6 +30,7 @@ namespace
 {
 const char* const APPLICATION_NAME = "tarnwick";
 const char* const CONFIGURATION_FILE_NAME = "tarnwick.cfg";
+const char* const HOTKEY_FILE_NAME = "tarnwick.key";
 
 std::string getCaption()
 {
@@ -160,6 +163,9 @@ int runApplication( int argc, char** argv )
     openLogFile();
     logPlainLine( getCaption() );
 
+    // The texts of the language that the settings name, before the hotkeys are read by their translated names.
+    tarnwick::loadLanguageCatalogue();
+
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     const DisplayInitializer displayInitializer;
     fitResolutionToMainMenu();
@@ -177,8 +183,9 @@ int runApplication( int argc, char** argv )
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
-    // FIXME: install Game::globalKeyDownEvent as the key callback and load the hotkeys from
-    // Settings::findFile( "", "tarnwick.key" ) with Game::HotKeysLoad, once the hotkeys exist.
+    eventEngine.setKeyCallback( &Game::globalKeyDownEvent );
+
+    Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
 
     Game::MainMenu();
 
