@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
         }
     }
 
-    decodeSound( name, entry );
-    checkEntry( name, entry );
+    // Only crashes and sanitizer reports count here, not whether the entry decodes.
+    static_cast<void>( decodeSound( name, entry ) );
+    static_cast<void>( checkEntry( name, entry ) );
     return 0;
 }

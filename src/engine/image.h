@@ -185,4 +185,4 @@ Sprite crop( const Image& image, const Point& pos, const Size& size );
 Sprite crop( const Image& image, const Rect& roi );
 
 // Writes the image as a BMP file. False for an empty image or when the file cannot be written.
-bool save( const Image& image, const std::string& path );
+[[nodiscard]] bool save( const Image& image, const std::string& path );

@@ -90,24 +90,32 @@ void applyAlpha( ROStreamBuf& stream, const std::vector<LineInfo>& lines, uint64
         row += width;
     }
 }
-} // namespace
 
-bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
+// The part of a picture read before its line table.
+struct PaletteImageHeader
 {
-    if ( stream.fail() ) {
-        return false;
-    }
+    Palette palette{};
+    uint32_t transparentCount{ 0 };
+    uint8_t imageType{ 0 };
+    // Right and bottom exclusive.
+    int32_t x1{ 0 };
+    int32_t y1{ 0 };
+    int32_t x2{ 0 };
+    int32_t y2{ 0 };
+};
 
+bool readHeader( ROStreamBuf& stream, PaletteImageHeader& header, std::string& name )
+{
     const uint32_t paletteSize = stream.getLE16();
     if ( paletteSize == 0 || paletteSize > MAX_PALETTE_SIZE ) {
         return false;
     }
-    const uint32_t transparentCount = stream.getLE16();
-    if ( transparentCount >= paletteSize ) {
+    header.transparentCount = stream.getLE16();
+    if ( header.transparentCount >= paletteSize ) {
         return false;
     }
 
-    const Palette palette = readPalette( stream, paletteSize, transparentCount );
+    header.palette = readPalette( stream, paletteSize, header.transparentCount );
 
     const uint16_t nameLength = stream.getLE16();
     if ( nameLength > 0 ) {
@@ -117,52 +125,89 @@ bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
         name.clear();
     }
 
-    const uint8_t imageType = stream.get8();
-    const int32_t x1 = static_cast<int32_t>( stream.getLE32() );
-    const int32_t y1 = static_cast<int32_t>( stream.getLE32() );
-    const int32_t x2 = static_cast<int32_t>( stream.getLE32() );
-    const int32_t y2 = static_cast<int32_t>( stream.getLE32() );
+    header.imageType = stream.get8();
+    header.x1 = static_cast<int32_t>( stream.getLE32() );
+    header.y1 = static_cast<int32_t>( stream.getLE32() );
+    header.x2 = static_cast<int32_t>( stream.getLE32() );
+    header.y2 = static_cast<int32_t>( stream.getLE32() );
 
     // A header cut short reads as zeros, which must not pass for an empty picture.
-    if ( stream.fail() ) {
-        return false;
-    }
-    if ( x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0 ) {
-        return true;
-    }
+    return !stream.fail();
+}
 
-    sprite.setPosition( x1, y1 );
-    const int64_t width = static_cast<int64_t>( x2 ) - x1;
-    const int64_t height = static_cast<int64_t>( y2 ) - y1;
-    if ( height < 1 || width < 1 || width > MAX_PALETTE_IMAGE_DIMENSION || height > MAX_PALETTE_IMAGE_DIMENSION ) {
+bool isEmptyPicture( const PaletteImageHeader& header )
+{
+    return header.x1 == 0 && header.y1 == 0 && header.x2 == 0 && header.y2 == 0;
+}
+
+// The picture's size from its edges; false unless both sides lie between 1 and the largest dimension.
+bool findSize( const PaletteImageHeader& header, int32_t& width, int32_t& height )
+{
+    const int64_t wide = static_cast<int64_t>( header.x2 ) - header.x1;
+    const int64_t high = static_cast<int64_t>( header.y2 ) - header.y1;
+    if ( high < 1 || wide < 1 || wide > MAX_PALETTE_IMAGE_DIMENSION || high > MAX_PALETTE_IMAGE_DIMENSION ) {
         return false;
     }
+    width = static_cast<int32_t>( wide );
+    height = static_cast<int32_t>( high );
+    return true;
+}
+
+bool readLineTable( ROStreamBuf& stream, int32_t width, int32_t height, std::vector<LineInfo>& lines )
+{
     // The whole line table must be there before anything is allocated for it.
     if ( static_cast<uint64_t>( height ) * LINE_ENTRY_SIZE > stream.size() ) {
         return false;
     }
 
-    std::vector<LineInfo> lines( static_cast<size_t>( height ) );
+    lines.resize( static_cast<size_t>( height ) );
     for ( LineInfo& line : lines ) {
         line.startX = static_cast<int16_t>( stream.getLE16() );
         line.endX = static_cast<int16_t>( stream.getLE16() );
         line.offset = stream.getLE32();
     }
-    if ( !isLineTableValid( lines, static_cast<int32_t>( width ) ) ) {
-        return false;
-    }
+    return isLineTableValid( lines, width );
+}
 
-    sprite.resize( static_cast<int32_t>( width ), static_cast<int32_t>( height ) );
-    decodeRows( stream, lines, palette, sprite );
+void readPixels( ROStreamBuf& stream, const PaletteImageHeader& header, const std::vector<LineInfo>& lines,
+                 Sprite& sprite )
+{
+    decodeRows( stream, lines, header.palette, sprite );
 
-    if ( imageType == IMAGE_TYPE_WITH_ALPHA ) {
+    if ( header.imageType == IMAGE_TYPE_WITH_ALPHA ) {
         const LineInfo& last = lines.back();
         const uint64_t totalSpanPixels = static_cast<uint64_t>( last.endX - last.startX ) + last.offset;
         applyAlpha( stream, lines, totalSpanPixels, sprite );
-        if ( transparentCount > 0 ) {
+        if ( header.transparentCount > 0 ) {
             stream.skip( static_cast<size_t>( ( totalSpanPixels + 131 ) / 128 ) );
         }
     }
+}
+} // namespace
 
+bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
+{
+    if ( stream.fail() ) {
+        return false;
+    }
+
+    PaletteImageHeader header;
+    if ( !readHeader( stream, header, name ) ) {
+        return false;
+    }
+    if ( isEmptyPicture( header ) ) {
+        return true;
+    }
+
+    sprite.setPosition( header.x1, header.y1 );
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<LineInfo> lines;
+    if ( !findSize( header, width, height ) || !readLineTable( stream, width, height, lines ) ) {
+        return false;
+    }
+
+    sprite.resize( width, height );
+    readPixels( stream, header, lines, sprite );
     return !stream.fail();
 }

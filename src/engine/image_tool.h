@@ -20,4 +20,4 @@ constexpr int32_t MAX_PALETTE_IMAGE_DIMENSION = 8192;
 // (total + 131) / 128 bytes that is skipped. Missing index and alpha bytes read as 0.
 //
 // False when a rule is broken or the data ends early; the sprite's contents are then undefined.
-bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name );
+[[nodiscard]] bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name );

@@ -12,23 +12,29 @@ namespace
 constexpr size_t WAVE_HEADER_SIZE = 44;
 constexpr size_t EMBEDDED_AUDIO_UNUSED_SIZE = 17;
 
-bool startsWith( const std::string& text, const char* prefix )
-{
-    return text.compare( 0, std::char_traits<char>::length( prefix ), prefix ) == 0;
-}
-
 using ImageDecoder = bool ( * )( ROStreamBuf&, std::vector<Sprite>& );
 
-ImageDecoder findImageDecoder( const std::string& name )
+struct EntryFormat
 {
-    if ( startsWith( name, "bitmap_raw." ) ) {
-        return readBitmapRaw;
-    }
-    if ( startsWith( name, "layers." ) || startsWith( name, "animation." ) ) {
-        return readImageList;
-    }
-    if ( startsWith( name, "font." ) ) {
-        return readFont;
+    const char* prefix;
+    EntryKind kind;
+    // Null for entries that do not decode into sprites.
+    ImageDecoder imageDecoder;
+};
+
+const EntryFormat ENTRY_FORMATS[] = { { "bitmap_raw.", EntryKind::BITMAP_RAW, readBitmapRaw },
+                                      { "layers.", EntryKind::LAYERS, readImageList },
+                                      { "animation.", EntryKind::ANIMATION, readImageList },
+                                      { "font.", EntryKind::FONT, readFont },
+                                      { "sound.", EntryKind::SOUND, nullptr },
+                                      { "actor_sequence.", EntryKind::ACTOR_SEQUENCE, nullptr } };
+
+const EntryFormat* findEntryFormat( EntryKind kind )
+{
+    for ( const EntryFormat& format : ENTRY_FORMATS ) {
+        if ( format.kind == kind ) {
+            return &format;
+        }
     }
     return nullptr;
 }
@@ -60,20 +66,36 @@ void writeWaveHeader( RWStreamBuf& out, uint16_t channels, uint32_t sampleRate, 
 }
 } // namespace
 
+EntryKind getEntryKind( const std::string& name )
+{
+    for ( const EntryFormat& format : ENTRY_FORMATS ) {
+        if ( name.compare( 0, std::char_traits<char>::length( format.prefix ), format.prefix ) == 0 ) {
+            return format.kind;
+        }
+    }
+    return EntryKind::OTHER;
+}
+
+bool isPictureKind( EntryKind kind )
+{
+    const EntryFormat* format = findEntryFormat( kind );
+    return format != nullptr && format->imageDecoder != nullptr;
+}
+
 std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes )
 {
     if ( !ENGINE_CHECK( !name.empty() ) || bytes.empty() ) {
         return {};
     }
 
-    const ImageDecoder decoder = findImageDecoder( name );
-    if ( decoder == nullptr ) {
+    const EntryFormat* format = findEntryFormat( getEntryKind( name ) );
+    if ( format == nullptr || format->imageDecoder == nullptr ) {
         return {};
     }
 
     ROStreamBuf stream( bytes );
     std::vector<Sprite> sprites;
-    if ( !decoder( stream, sprites ) ) {
+    if ( !format->imageDecoder( stream, sprites ) ) {
         return {};
     }
     return sprites;
@@ -193,7 +215,7 @@ bool readGlyph( ROStreamBuf& stream, Sprite& sprite )
 
 std::vector<uint8_t> decodeSound( const std::string& name, const std::vector<uint8_t>& bytes )
 {
-    if ( !ENGINE_CHECK( !name.empty() ) || bytes.empty() || !startsWith( name, "sound." ) ) {
+    if ( !ENGINE_CHECK( !name.empty() ) || bytes.empty() || getEntryKind( name ) != EntryKind::SOUND ) {
         return {};
     }
 
@@ -266,11 +288,12 @@ bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes )
 
     std::vector<Sprite> sprites;
     ROStreamBuf stream( bytes );
-    if ( startsWith( name, "layers." ) ) {
+    switch ( getEntryKind( name ) ) {
+    case EntryKind::LAYERS:
         return readImageList( stream, sprites );
-    }
-    if ( startsWith( name, "actor_sequence." ) ) {
+    case EntryKind::ACTOR_SEQUENCE:
         return readActorSequence( stream, sprites );
+    default:
+        return true;
     }
-    return true;
 }

@@ -25,26 +25,42 @@ class ROStreamBuf;
 // Actor sequence ("actor_sequence."): 2 unused bytes, version (16); when the version is above 2 a count C (16) and
 //   4 x C unused bytes; then an image list and a trailer that is not used.
 
+// What an entry holds, told by the start of its name.
+enum class EntryKind
+{
+    BITMAP_RAW,     // "bitmap_raw."
+    LAYERS,         // "layers."
+    ANIMATION,      // "animation."
+    FONT,           // "font."
+    SOUND,          // "sound."
+    ACTOR_SEQUENCE, // "actor_sequence."
+    OTHER
+};
+
+EntryKind getEntryKind( const std::string& name );
+// Whether decodeImages decodes entries of this kind.
+bool isPictureKind( EntryKind kind );
+
 // The sprites of a picture, animation or font entry; empty for other names, empty bytes or bad data.
 // The name must not be empty.
-std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes );
+[[nodiscard]] std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes );
 
 // Appends one sprite at (0, 0).
-bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites );
 // Appends count sprites; the pictures' names are dropped.
-bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites );
 // Appends F empty sprites and G glyphs.
-bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites );
-bool readGlyph( ROStreamBuf& stream, Sprite& sprite );
+[[nodiscard]] bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readGlyph( ROStreamBuf& stream, Sprite& sprite );
 
 // A complete audio file for a "sound." entry (raw samples become a RIFF WAVE file); empty for other names, empty
 // bytes or bad data. The name must not be empty.
-std::vector<uint8_t> decodeSound( const std::string& name, const std::vector<uint8_t>& bytes );
+[[nodiscard]] std::vector<uint8_t> decodeSound( const std::string& name, const std::vector<uint8_t>& bytes );
 // Appends the audio file to out.
-bool readSound( ROStreamBuf& stream, std::vector<uint8_t>& out );
+[[nodiscard]] bool readSound( ROStreamBuf& stream, std::vector<uint8_t>& out );
 
 // Appends the frames of an actor sequence.
-bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites );
 
 // Whether a "layers." or "actor_sequence." entry decodes; true for empty bytes and for every other name.
-bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes );
+[[nodiscard]] bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes );

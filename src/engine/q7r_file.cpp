@@ -8,15 +8,26 @@ namespace
 constexpr int32_t MINIMUM_ARCHIVE_SIZE = 12;
 constexpr uint32_t MINIMUM_DIRECTORY_OFFSET = 8;
 
-bool isWellFormed( const FileEntry& entry, uint32_t fileSize )
+// The rule of a stored or a referring entry that this record breaks.
+ArchiveProblem findRecordProblem( const FileEntry& entry, uint64_t fileSize )
 {
     if ( entry.offset == 0 ) {
-        return !entry.reference.empty();
+        return entry.reference.empty() ? ArchiveProblem::NO_REFERENCE : ArchiveProblem::NONE;
     }
-
+    if ( !entry.reference.empty() ) {
+        return ArchiveProblem::STORED_WITH_REFERENCE;
+    }
+    if ( entry.size == 0 ) {
+        return ArchiveProblem::ZERO_SIZE;
+    }
+    if ( entry.compressedSize == 0 ) {
+        return ArchiveProblem::ZERO_COMPRESSED_SIZE;
+    }
     // The sum is taken in 64 bits so that a huge size cannot wrap around.
-    return entry.size > 0 && entry.compressedSize > 0 && entry.offset < fileSize &&
-           static_cast<uint64_t>( entry.offset ) + entry.size <= fileSize && entry.reference.empty();
+    if ( static_cast<uint64_t>( entry.offset ) + entry.size > fileSize ) {
+        return ArchiveProblem::OUTSIDE_FILE;
+    }
+    return ArchiveProblem::NONE;
 }
 
 std::string readText( StreamFile& file )
@@ -31,67 +42,94 @@ bool ArchiveFile::open( const std::string& path )
     const std::lock_guard<std::mutex> guard( _mutex );
 
     _entries.clear();
+    _refusal = {};
     if ( path.empty() || !_file.open( path, "rb" ) ) {
-        return false;
+        return refuse( ArchiveProblem::CANNOT_READ );
     }
-
-    const int32_t fileSize = _file.totalSize();
-    if ( _file.fail() || fileSize < MINIMUM_ARCHIVE_SIZE ) {
-        return false;
-    }
-
-    for ( const uint8_t expected : ARCHIVE_MAGIC ) {
-        if ( _file.get8() != expected ) {
-            return false;
-        }
-    }
-
-    const uint32_t directoryOffset = _file.getLE32();
-    if ( directoryOffset < MINIMUM_DIRECTORY_OFFSET || directoryOffset >= static_cast<uint32_t>( fileSize ) ) {
-        return false;
-    }
-    _file.seek( static_cast<int32_t>( directoryOffset ) );
-
-    if ( !readDirectory( static_cast<uint32_t>( fileSize ) ) ) {
+    if ( !readHeader() || !readDirectory() ) {
         _entries.clear();
         return false;
     }
     return true;
 }
 
-bool ArchiveFile::readDirectory( uint32_t fileSize )
+bool ArchiveFile::refuse( ArchiveProblem problem )
 {
-    const uint32_t count = _file.getLE32();
-    if ( count == 0 ) {
-        return false;
+    _refusal.problem = problem;
+    return false;
+}
+
+bool ArchiveFile::readHeader()
+{
+    const int32_t fileSize = _file.totalSize();
+    if ( _file.fail() || fileSize < 0 ) {
+        return refuse( ArchiveProblem::CANNOT_READ );
+    }
+    _refusal.fileSize = static_cast<uint64_t>( fileSize );
+    if ( fileSize < MINIMUM_ARCHIVE_SIZE ) {
+        return refuse( ArchiveProblem::TOO_SHORT );
     }
 
-    for ( uint32_t i = 0; i < count; ++i ) {
-        FileEntry entry;
+    for ( const uint8_t expected : ARCHIVE_MAGIC ) {
+        if ( _file.get8() != expected ) {
+            return refuse( ArchiveProblem::WRONG_MAGIC );
+        }
+    }
+
+    _refusal.directoryOffset = _file.getLE32();
+    if ( _refusal.directoryOffset < MINIMUM_DIRECTORY_OFFSET || _refusal.directoryOffset >= _refusal.fileSize ) {
+        return refuse( ArchiveProblem::DIRECTORY_OUTSIDE_FILE );
+    }
+    _file.seek( static_cast<int32_t>( _refusal.directoryOffset ) );
+    return true;
+}
+
+bool ArchiveFile::readDirectory()
+{
+    _refusal.recordCount = _file.getLE32();
+    if ( _file.fail() ) {
+        return refuse( ArchiveProblem::COUNT_CUT_SHORT );
+    }
+    if ( _refusal.recordCount == 0 ) {
+        return refuse( ArchiveProblem::NO_ENTRIES );
+    }
+
+    for ( uint32_t i = 0; i < _refusal.recordCount; ++i ) {
+        _refusal.recordIndex = i;
+        FileEntry& entry = _refusal.record;
+        entry = {};
+        _refusal.recordName.clear();
         entry.offset = _file.getLE32();
         entry.size = _file.getLE32();
         entry.compressedSize = _file.getLE32();
         entry.auxValue1 = _file.getLE32();
 
         const uint16_t nameLength = _file.getLE16();
-        if ( nameLength == 0 ) {
-            return false;
+        if ( _file.fail() ) {
+            return refuse( ArchiveProblem::RECORD_CUT_SHORT );
         }
-        std::string name = toLower( _file.toString( nameLength ) );
+        if ( nameLength == 0 ) {
+            return refuse( ArchiveProblem::EMPTY_NAME );
+        }
+        _refusal.recordName = toLower( _file.toString( nameLength ) );
         entry.auxText = readText( _file );
         entry.reference = toLower( readText( _file ) );
         entry.auxValue2 = _file.getLE32();
+        if ( _file.fail() ) {
+            return refuse( ArchiveProblem::RECORD_CUT_SHORT );
+        }
 
-        // A record cut short by the end of the file, or one that does not describe readable bytes.
-        if ( _file.fail() || !isWellFormed( entry, fileSize ) ) {
-            return false;
+        const ArchiveProblem problem = findRecordProblem( entry, _refusal.fileSize );
+        if ( problem != ArchiveProblem::NONE ) {
+            return refuse( problem );
         }
 
         // The first record of a name wins.
-        _entries.emplace( std::move( name ), std::move( entry ) );
+        _entries.emplace( _refusal.recordName, entry );
     }
 
-    return !_file.fail();
+    _refusal = {};
+    return true;
 }
 
 std::vector<uint8_t> ArchiveFile::getFile( const std::string& name )

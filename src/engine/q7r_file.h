@@ -36,6 +36,39 @@ struct FileEntry
     uint32_t auxValue2{ 0 };
 };
 
+// Why an archive did not open.
+enum class ArchiveProblem
+{
+    NONE,
+    CANNOT_READ, // the file cannot be opened or its size told
+    TOO_SHORT,   // shorter than the header and an entry count
+    WRONG_MAGIC,
+    DIRECTORY_OUTSIDE_FILE, // the directory offset is below 8 or not below the file size
+    COUNT_CUT_SHORT,        // the file ends inside the entry count
+    NO_ENTRIES,             // the entry count is 0
+    EMPTY_NAME,             // a record's name length is 0
+    RECORD_CUT_SHORT,       // the file ends inside a record
+    NO_REFERENCE,           // a record at offset 0 refers to no other entry
+    STORED_WITH_REFERENCE,  // a record with stored bytes also refers to another entry
+    ZERO_SIZE,              // a stored record's size is 0
+    ZERO_COMPRESSED_SIZE,   // a stored record's compressed size is 0
+    OUTSIDE_FILE            // a stored record's bytes reach past the end of the file
+};
+
+// What open found wrong. The record fields tell which record (from 0, of recordCount) broke a rule, and what was
+// read of it; they are set for the problems from EMPTY_NAME on.
+struct ArchiveRefusal
+{
+    ArchiveProblem problem{ ArchiveProblem::NONE };
+    uint64_t fileSize{ 0 };
+    uint32_t directoryOffset{ 0 };
+    uint32_t recordCount{ 0 };
+    uint32_t recordIndex{ 0 };
+    // Lower-cased, as the directory keys it.
+    std::string recordName;
+    FileEntry record;
+};
+
 class ArchiveFile
 {
 public:
@@ -49,6 +82,9 @@ public:
     // record wins.
     [[nodiscard]] bool open( const std::string& path );
 
+    // Why the last open failed; NONE after a successful one.
+    const ArchiveRefusal& refusal() const { return _refusal; }
+
     // The stored (still compressed) bytes of the entry with exactly this lower-case name; empty when there is no
     // such entry, when it is a reference (references are not followed) or when the bytes cannot be read.
     // Safe to call from several threads.
@@ -60,8 +96,11 @@ public:
 private:
     StreamFile _file;
     std::map<std::string, FileEntry> _entries;
+    ArchiveRefusal _refusal;
     // One seek and one read per entry must not interleave with another thread's.
     std::mutex _mutex;
 
-    bool readDirectory( uint32_t fileSize );
+    bool readHeader();
+    bool readDirectory();
+    bool refuse( ArchiveProblem problem );
 };

@@ -178,11 +178,12 @@ void BaseSDLRenderer::copyImageToSurface( const Image& image, SDL_Surface* surfa
     bool isLocked = false;
     if ( SDL_MUSTLOCK( surface ) ) {
         const int code = SDL_LockSurface( surface );
-        if ( code == 0 ) {
-            isLocked = true;
-        } else {
+        if ( code != 0 ) {
+            // The pixels of a surface that must be locked are not there to write to.
             logError( "BaseSDLRenderer::copyImageToSurface", "Failed to lock surface" + describeFailure( code ) );
+            return;
         }
+        isLocked = true;
     }
 
     auto* target = static_cast<uint32_t*>( surface->pixels );

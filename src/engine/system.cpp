@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "engine/check.h"
+#include "engine/tools.h"
 
 namespace
 {
@@ -26,29 +27,6 @@ std::string getCachedDirectory( DirectoryCache& cache, const std::string& appNam
     }
 
     return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
-}
-
-bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
-{
-    if ( text.size() < suffix.size() ) {
-        return false;
-    }
-
-    const size_t start = text.size() - suffix.size();
-    for ( size_t i = 0; i < suffix.size(); ++i ) {
-        char left = text[start + i];
-        char right = suffix[i];
-        if ( left >= 'A' && left <= 'Z' ) {
-            left = static_cast<char>( left - 'A' + 'a' );
-        }
-        if ( right >= 'A' && right <= 'Z' ) {
-            right = static_cast<char>( right - 'A' + 'a' );
-        }
-        if ( left != right ) {
-            return false;
-        }
-    }
-    return true;
 }
 
 struct FileCloser

@@ -12,11 +12,6 @@
 
 namespace
 {
-bool isBlank( char c )
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Lower case, no surrounding blanks, every inner run of white space turned into one space.
 std::string normalizeKey( const std::string& key )
 {

@@ -1,27 +1,22 @@
 #include "engine/tools.h"
 
-#include <array>
+#include <algorithm>
+#include <limits>
+
+#include <zlib.h>
 
 namespace
 {
+char toLowerAscii( char c )
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>( c - 'A' + 'a' ) : c;
+}
+} // namespace
+
 bool isBlank( char c )
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-std::array<uint32_t, 256> makeCrc32Table()
-{
-    std::array<uint32_t, 256> table{};
-    for ( uint32_t i = 0; i < 256; ++i ) {
-        uint32_t value = i;
-        for ( int bit = 0; bit < 8; ++bit ) {
-            value = ( value & 1 ) != 0 ? ( value >> 1 ) ^ 0xEDB88320u : value >> 1;
-        }
-        table[i] = value;
-    }
-    return table;
-}
-} // namespace
 
 std::string trim( std::string text )
 {
@@ -57,9 +52,7 @@ std::vector<std::string> split( const std::string& text, char separator )
 std::string toLower( std::string text )
 {
     for ( char& c : text ) {
-        if ( c >= 'A' && c <= 'Z' ) {
-            c = static_cast<char>( c - 'A' + 'a' );
-        }
+        c = toLowerAscii( c );
     }
     return text;
 }
@@ -74,13 +67,24 @@ std::string toUpper( std::string text )
     return text;
 }
 
+bool endsWithIgnoringCase( const std::string& text, const std::string& suffix )
+{
+    if ( text.size() < suffix.size() ) {
+        return false;
+    }
+    return std::equal( suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>( suffix.size() ),
+                       []( char left, char right ) { return toLowerAscii( left ) == toLowerAscii( right ); } );
+}
+
 uint32_t calculateCRC32( const uint8_t* data, size_t length )
 {
-    static const std::array<uint32_t, 256> table = makeCrc32Table();
-
-    uint32_t crc = 0xFFFFFFFFu;
-    for ( size_t i = 0; i < length; ++i ) {
-        crc = table[( crc ^ data[i] ) & 0xFF] ^ ( crc >> 8 );
+    // zlib takes the length as a 32-bit count, so longer blocks go in pieces.
+    uLong crc = crc32( 0L, Z_NULL, 0 );
+    while ( length > 0 ) {
+        const uInt piece = static_cast<uInt>( std::min<size_t>( length, std::numeric_limits<uInt>::max() ) );
+        crc = crc32( crc, data, piece );
+        data += piece;
+        length -= piece;
     }
-    return ~crc;
+    return static_cast<uint32_t>( crc );
 }

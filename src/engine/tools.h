@@ -8,6 +8,8 @@
 // Byte-string helpers. Only ASCII letters change case and only ASCII white space
 // (space, tab, line feed, vertical tab, form feed, carriage return) counts as blank.
 
+bool isBlank( char c );
+
 std::string trim( std::string text );
 
 // Every piece between separators, empty ones included: "" gives one empty piece, "a\n" gives "a" and "".
@@ -15,6 +17,9 @@ std::vector<std::string> split( const std::string& text, char separator );
 
 std::string toLower( std::string text );
 std::string toUpper( std::string text );
+
+// Whether the text ends with the suffix, letter case ignored.
+bool endsWithIgnoringCase( const std::string& text, const std::string& suffix );
 
 // The standard (zlib) CRC-32; 0 for no bytes.
 uint32_t calculateCRC32( const uint8_t* data, size_t length );

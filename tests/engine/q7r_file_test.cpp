@@ -90,33 +90,43 @@ TEST_F( ArchiveFileTest, MalformedArchivesAreRejected )
         const char* rule;
         Bytes bytes;
         bool accepted;
+        ArchiveProblem problem;
     };
 
     const std::vector<Case> cases = {
-        { "a valid archive", valid, true },
-        { "stored bytes ending exactly at the end of the file", archiveWithRecordReaching( 12, 0 ), true },
-        { "a wrong version byte in the magic", wrongMagic, false },
-        { "a lower-case magic", lowerMagic, false },
-        { "11 bytes with a correct magic", elevenBytes, false },
-        { "a directory offset of 7", offsetSeven, false },
-        { "a directory offset equal to the file size", offsetAtEnd, false },
-        { "an entry count of 0", countZero, false },
-        { "more records counted than present", countTooLarge, false },
-        { "a name length of 0 after valid records", archiveWithExtraRecord( storedRecord( 8, 1, "" ) ), false },
-        { "a directory cut in the middle of a record", cutAt( valid, validSize - 3 ), false },
-        { "a directory cut in a name", cutAt( valid, validSize - 12 ), false },
-        { "stored bytes one past the end of the file", archiveWithRecordReaching( 12, 1 ), false },
+        { "a valid archive", valid, true, ArchiveProblem::NONE },
+        { "stored bytes ending exactly at the end of the file", archiveWithRecordReaching( 12, 0 ), true,
+          ArchiveProblem::NONE },
+        { "a wrong version byte in the magic", wrongMagic, false, ArchiveProblem::WRONG_MAGIC },
+        { "a lower-case magic", lowerMagic, false, ArchiveProblem::WRONG_MAGIC },
+        { "11 bytes with a correct magic", elevenBytes, false, ArchiveProblem::TOO_SHORT },
+        { "a directory offset of 7", offsetSeven, false, ArchiveProblem::DIRECTORY_OUTSIDE_FILE },
+        { "a directory offset equal to the file size", offsetAtEnd, false, ArchiveProblem::DIRECTORY_OUTSIDE_FILE },
+        { "an entry count of 0", countZero, false, ArchiveProblem::NO_ENTRIES },
+        { "more records counted than present", countTooLarge, false, ArchiveProblem::RECORD_CUT_SHORT },
+        { "a name length of 0 after valid records", archiveWithExtraRecord( storedRecord( 8, 1, "" ) ), false,
+          ArchiveProblem::EMPTY_NAME },
+        { "a directory cut in the middle of a record", cutAt( valid, validSize - 3 ), false,
+          ArchiveProblem::RECORD_CUT_SHORT },
+        { "a directory cut in a name", cutAt( valid, validSize - 12 ), false, ArchiveProblem::RECORD_CUT_SHORT },
+        { "stored bytes one past the end of the file", archiveWithRecordReaching( 12, 1 ), false,
+          ArchiveProblem::OUTSIDE_FILE },
         { "stored bytes starting at the file size",
-          archiveWithExtraRecord( storedRecord( static_cast<uint32_t>( sizeWithExtra ), 1, "edge" ) ), false },
+          archiveWithExtraRecord( storedRecord( static_cast<uint32_t>( sizeWithExtra ), 1, "edge" ) ), false,
+          ArchiveProblem::OUTSIDE_FILE },
         { "stored bytes starting in the last byte",
-          archiveWithRecordReaching( static_cast<uint32_t>( sizeWithExtra - 1 ), 0 ), true },
-        { "a size that would wrap around in 32 bits", archiveWithExtraRecord( wrapping ), false },
-        { "a huge size", archiveWithExtraRecord( hugeSize ), false },
-        { "a size of 0", archiveWithExtraRecord( storedRecord( 8, 0, "empty" ) ), false },
-        { "a compressed size of 0", archiveWithExtraRecord( noCompressedSize ), false },
-        { "a reference on a stored entry", archiveWithExtraRecord( storedWithReference ), false },
-        { "offset 0 without a reference", archiveWithExtraRecord( storedRecord( 0, 1, "dangling" ) ), false },
-        { "an empty file", {}, false },
+          archiveWithRecordReaching( static_cast<uint32_t>( sizeWithExtra - 1 ), 0 ), true, ArchiveProblem::NONE },
+        { "a size that would wrap around in 32 bits", archiveWithExtraRecord( wrapping ), false,
+          ArchiveProblem::OUTSIDE_FILE },
+        { "a huge size", archiveWithExtraRecord( hugeSize ), false, ArchiveProblem::OUTSIDE_FILE },
+        { "a size of 0", archiveWithExtraRecord( storedRecord( 8, 0, "empty" ) ), false, ArchiveProblem::ZERO_SIZE },
+        { "a compressed size of 0", archiveWithExtraRecord( noCompressedSize ), false,
+          ArchiveProblem::ZERO_COMPRESSED_SIZE },
+        { "a reference on a stored entry", archiveWithExtraRecord( storedWithReference ), false,
+          ArchiveProblem::STORED_WITH_REFERENCE },
+        { "offset 0 without a reference", archiveWithExtraRecord( storedRecord( 0, 1, "dangling" ) ), false,
+          ArchiveProblem::NO_REFERENCE },
+        { "an empty file", {}, false, ArchiveProblem::TOO_SHORT },
     };
 
     for ( const Case& test : cases ) {
@@ -124,6 +134,7 @@ TEST_F( ArchiveFileTest, MalformedArchivesAreRejected )
         ArchiveFile archive;
         const bool opened = archive.open( writeArchive( test.bytes ) );
         EXPECT_EQ( opened, test.accepted );
+        EXPECT_EQ( archive.refusal().problem, test.problem );
         if ( !opened ) {
             EXPECT_TRUE( archive.getEntries().empty() );
             EXPECT_TRUE( archive.getFile( "first.q7d" ).empty() );
@@ -135,7 +146,9 @@ TEST_F( ArchiveFileTest, MissingFilesAreRejected )
 {
     ArchiveFile archive;
     EXPECT_FALSE( archive.open( "" ) );
+    EXPECT_EQ( archive.refusal().problem, ArchiveProblem::CANNOT_READ );
     EXPECT_FALSE( archive.open( _directory.file( "missing.q7r" ) ) );
+    EXPECT_EQ( archive.refusal().problem, ArchiveProblem::CANNOT_READ );
     EXPECT_FALSE( archive.open( _directory.path() ) );
 }
 

@@ -5,11 +5,10 @@
 #include "datakit/byte_writer.h"
 #include "datakit/file_io.h"
 #include "datakit/gzip_writer.h"
+#include "engine/q7r_file.h"
 
 namespace
 {
-const uint8_t ARCHIVE_MAGIC[4] = { 'Q', '7', 'R', 0x05 };
-
 bool fitsIn16( const std::string& text )
 {
     return text.size() <= std::numeric_limits<uint16_t>::max();
@@ -57,7 +56,7 @@ std::vector<uint8_t> ArchiveWriter::write() const
     }
 
     ByteWriter writer;
-    writer.putBytes( ARCHIVE_MAGIC, sizeof( ARCHIVE_MAGIC ) );
+    writer.putBytes( ARCHIVE_MAGIC.data(), ARCHIVE_MAGIC.size() );
     writer.put32( 0 );
 
     std::vector<uint32_t> offsets;

@@ -18,7 +18,7 @@ struct ArchiveRecord
     uint32_t auxValue2{ 0 };
 };
 
-// Builds a resource archive: the magic 'Q' '7' 'R' 0x05, the directory offset, the stored bytes of
+// Builds a resource archive: the engine's ARCHIVE_MAGIC, the directory offset, the stored bytes of
 // every entry in the order added, then the directory.
 class ArchiveWriter
 {
@@ -34,7 +34,7 @@ public:
     // and a reference, or neither.
     std::vector<uint8_t> write() const;
     // False when the archive cannot be built or the file cannot be written.
-    bool writeFile( const std::string& path ) const;
+    [[nodiscard]] bool writeFile( const std::string& path ) const;
 
     size_t entryCount() const { return _records.size(); }
 

@@ -1,4 +1,4 @@
-#include "datakit/archive_scan.h"
+#include "datakit/archive_refusal.h"
 #include "datakit/entry_kind.h"
 #include "datakit/kit_commands.h"
 #include "engine/q7d_file.h"
@@ -10,15 +10,15 @@ namespace
 // Why the inflated entry does not decode; empty when it does (or when the engine has no decoder for it).
 std::string decodeProblem( const std::string& name, const std::vector<uint8_t>& data )
 {
-    const datakit::EntryKind kind = datakit::getEntryKind( name );
-    if ( datakit::isPictureKind( kind ) ) {
+    const EntryKind kind = getEntryKind( name );
+    if ( isPictureKind( kind ) ) {
         return decodeImages( name, data ).empty() ? "does not decode as a " + datakit::getKindName( name ) + " entry"
                                                   : std::string();
     }
-    if ( kind == datakit::EntryKind::SOUND ) {
+    if ( kind == EntryKind::SOUND ) {
         return decodeSound( name, data ).empty() ? "does not decode as a sound entry" : std::string();
     }
-    if ( kind == datakit::EntryKind::ACTOR_SEQUENCE ) {
+    if ( kind == EntryKind::ACTOR_SEQUENCE ) {
         return checkEntry( name, data ) ? std::string() : "does not decode as an actor sequence";
     }
     return {};
@@ -27,14 +27,9 @@ std::string decodeProblem( const std::string& name, const std::vector<uint8_t>& 
 // Checks one archive; false when it does not open or an entry fails.
 bool checkArchive( const std::string& path, std::ostream& out )
 {
-    const datakit::ArchiveScan scan = datakit::scanArchive( path );
-    if ( !scan.isValid ) {
-        out << path << ": does not open: " << scan.problem << "\n";
-        return false;
-    }
     ArchiveFile archive;
     if ( !archive.open( path ) ) {
-        out << path << ": does not open: the engine's reader refuses it\n";
+        out << path << ": does not open: " << datakit::describeArchiveRefusal( archive.refusal() ) << "\n";
         return false;
     }
 

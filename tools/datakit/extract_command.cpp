@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <set>
 
-#include "datakit/archive_scan.h"
+#include "datakit/archive_refusal.h"
 #include "datakit/entry_kind.h"
 #include "datakit/file_io.h"
 #include "datakit/kit_commands.h"
@@ -64,8 +64,8 @@ bool createFolder( const fs::path& folder, const std::string& name, std::ostream
 bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, const fs::path& directory,
                    std::ostream& out )
 {
-    const datakit::EntryKind kind = datakit::getEntryKind( name );
-    if ( datakit::isPictureKind( kind ) ) {
+    const EntryKind kind = getEntryKind( name );
+    if ( isPictureKind( kind ) ) {
         const std::vector<Sprite> sprites = decodeImages( name, data );
         if ( sprites.empty() ) {
             out << name << ": does not decode as a " << datakit::getKindName( name ) << " entry\n";
@@ -81,14 +81,14 @@ bool writeDecoded( const std::string& name, const std::vector<uint8_t>& data, co
             }
             const fs::path path = directory / PICTURE_DIRECTORY / spriteFileName( name, i, sprite );
             if ( !datakit::writePngFile( path.string(), sprite.width(), sprite.height(),
-                                         toRgba( sprite, kind == datakit::EntryKind::BITMAP_RAW ) ) ) {
+                                         toRgba( sprite, kind == EntryKind::BITMAP_RAW ) ) ) {
                 out << name << ": cannot write " << path.string() << "\n";
                 return false;
             }
         }
         return true;
     }
-    if ( kind == datakit::EntryKind::SOUND ) {
+    if ( kind == EntryKind::SOUND ) {
         const std::vector<uint8_t> audio = decodeSound( name, data );
         if ( audio.empty() ) {
             out << name << ": does not decode as a sound entry\n";
@@ -153,9 +153,7 @@ int runExtractCommand( const std::vector<std::string>& arguments, std::ostream& 
     const fs::path directory = arguments[1];
     ArchiveFile archive;
     if ( !archive.open( path ) ) {
-        const ArchiveScan scan = scanArchive( path );
-        out << path << ": does not open: " << ( scan.isValid ? "the engine's reader refuses it" : scan.problem )
-            << "\n";
+        out << path << ": does not open: " << describeArchiveRefusal( archive.refusal() ) << "\n";
         return 1;
     }
 

@@ -7,7 +7,7 @@
 namespace datakit
 {
 // Writes the bytes to a file, replacing it. False on any failure.
-bool writeBinaryFile( const std::string& path, const std::vector<uint8_t>& bytes );
+[[nodiscard]] bool writeBinaryFile( const std::string& path, const std::vector<uint8_t>& bytes );
 // Reads the whole file. False when it cannot be opened or read.
-bool readBinaryFile( const std::string& path, std::vector<uint8_t>& bytes );
+[[nodiscard]] bool readBinaryFile( const std::string& path, std::vector<uint8_t>& bytes );
 } // namespace datakit

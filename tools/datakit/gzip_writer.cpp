@@ -11,13 +11,10 @@ namespace
 constexpr int GZIP_WINDOW_BITS = 15 + 16;
 constexpr int DEFAULT_MEMORY_LEVEL = 8;
 
-struct DeflateEnd
+// Ends a stream that deflateInit2 set up; the stream itself lives on the caller's stack.
+struct DeflateEnder
 {
-    void operator()( z_stream* stream ) const
-    {
-        deflateEnd( stream );
-        delete stream;
-    }
+    void operator()( z_stream* stream ) const { deflateEnd( stream ); }
 };
 } // namespace
 
@@ -29,25 +26,24 @@ std::vector<uint8_t> gzipBytes( const std::vector<uint8_t>& data )
         return {};
     }
 
-    auto rawStream = new z_stream{};
-    if ( deflateInit2( rawStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, DEFAULT_MEMORY_LEVEL,
+    z_stream stream{};
+    if ( deflateInit2( &stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, DEFAULT_MEMORY_LEVEL,
                        Z_DEFAULT_STRATEGY ) != Z_OK ) {
-        delete rawStream;
         return {};
     }
-    const std::unique_ptr<z_stream, DeflateEnd> stream( rawStream );
+    const std::unique_ptr<z_stream, DeflateEnder> streamGuard( &stream );
 
-    std::vector<uint8_t> result( deflateBound( stream.get(), static_cast<uLong>( data.size() ) ) + 32 );
+    std::vector<uint8_t> result( deflateBound( &stream, static_cast<uLong>( data.size() ) ) + 32 );
     // zlib takes a non-const input pointer but never writes through it.
-    stream->next_in = const_cast<Bytef*>( data.data() );
-    stream->avail_in = static_cast<uInt>( data.size() );
-    stream->next_out = result.data();
-    stream->avail_out = static_cast<uInt>( result.size() );
+    stream.next_in = const_cast<Bytef*>( data.data() );
+    stream.avail_in = static_cast<uInt>( data.size() );
+    stream.next_out = result.data();
+    stream.avail_out = static_cast<uInt>( result.size() );
 
-    if ( deflate( stream.get(), Z_FINISH ) != Z_STREAM_END ) {
+    if ( deflate( &stream, Z_FINISH ) != Z_STREAM_END ) {
         return {};
     }
-    result.resize( stream->total_out );
+    result.resize( stream.total_out );
     return result;
 }
 } // namespace datakit

@@ -1,6 +1,6 @@
 #include <iomanip>
 
-#include "datakit/archive_scan.h"
+#include "datakit/archive_refusal.h"
 #include "datakit/entry_kind.h"
 #include "datakit/kit_commands.h"
 #include "engine/q7r_file.h"
@@ -17,9 +17,7 @@ int runListCommand( const std::vector<std::string>& arguments, std::ostream& out
     const std::string& path = arguments[0];
     ArchiveFile archive;
     if ( !archive.open( path ) ) {
-        const ArchiveScan scan = scanArchive( path );
-        out << path << ": does not open: " << ( scan.isValid ? "the engine's reader refuses it" : scan.problem )
-            << "\n";
+        out << path << ": does not open: " << describeArchiveRefusal( archive.refusal() ) << "\n";
         return 1;
     }
 

@@ -45,6 +45,77 @@ struct ColorBox
     }
 };
 
+uint64_t countPixels( const std::vector<ColorCount>& colors, const ColorBox& box )
+{
+    uint64_t pixels = 0;
+    for ( size_t i = box.begin; i < box.end; ++i ) {
+        pixels += colors[i].count;
+    }
+    return pixels;
+}
+
+// The box with the widest channel range, weighted by how many pixels it holds, and that channel; boxes.size()
+// when no box can be split.
+size_t chooseBoxToSplit( const std::vector<ColorCount>& colors, const std::vector<ColorBox>& boxes,
+                         int& channelToSplit )
+{
+    size_t chosen = boxes.size();
+    double bestScore = 0;
+    for ( size_t b = 0; b < boxes.size(); ++b ) {
+        if ( boxes[b].end - boxes[b].begin < 2 ) {
+            continue;
+        }
+        int range = 0;
+        const int c = boxes[b].longestChannel( colors, range );
+        const double score =
+            static_cast<double>( range ) * std::sqrt( static_cast<double>( countPixels( colors, boxes[b] ) ) );
+        if ( range > 0 && score > bestScore ) {
+            bestScore = score;
+            chosen = b;
+            channelToSplit = c;
+        }
+    }
+    return chosen;
+}
+
+// Sorts the box's colours along the channel and returns where half of its pixels lie on either side.
+size_t splitBox( std::vector<ColorCount>& colors, const ColorBox& box, int channelToSplit )
+{
+    std::sort( colors.begin() + static_cast<std::ptrdiff_t>( box.begin ),
+               colors.begin() + static_cast<std::ptrdiff_t>( box.end ),
+               [channelToSplit]( const ColorCount& left, const ColorCount& right ) {
+                   const int l = channel( left.color, channelToSplit );
+                   const int r = channel( right.color, channelToSplit );
+                   return l != r ? l < r : left.color < right.color;
+               } );
+    const uint64_t total = countPixels( colors, box );
+    uint64_t running = 0;
+    size_t middle = box.begin + 1;
+    for ( size_t i = box.begin; i + 1 < box.end; ++i ) {
+        running += colors[i].count;
+        middle = i + 1;
+        if ( running * 2 >= total ) {
+            break;
+        }
+    }
+    return middle;
+}
+
+// The box's colours averaged by pixel count, rounded.
+std::array<uint8_t, 3> averageColor( const std::vector<ColorCount>& colors, const ColorBox& box )
+{
+    uint64_t sums[3] = { 0, 0, 0 };
+    for ( size_t i = box.begin; i < box.end; ++i ) {
+        for ( int c = 0; c < 3; ++c ) {
+            sums[c] += static_cast<uint64_t>( channel( colors[i].color, c ) ) * colors[i].count;
+        }
+    }
+    const uint64_t total = countPixels( colors, box );
+    return { static_cast<uint8_t>( ( sums[0] + total / 2 ) / total ),
+             static_cast<uint8_t>( ( sums[1] + total / 2 ) / total ),
+             static_cast<uint8_t>( ( sums[2] + total / 2 ) / total ) };
+}
+
 std::vector<std::array<uint8_t, 3>> medianCut( std::vector<ColorCount> colors, size_t maxColors )
 {
     std::vector<ColorBox> boxes;
@@ -52,68 +123,20 @@ std::vector<std::array<uint8_t, 3>> medianCut( std::vector<ColorCount> colors, s
         boxes.push_back( { 0, colors.size() } );
     }
     while ( boxes.size() < maxColors ) {
-        // Split the box with the widest channel range, weighted by how many pixels it holds.
-        size_t chosen = boxes.size();
-        double bestScore = 0;
-        int chosenChannel = 0;
-        for ( size_t b = 0; b < boxes.size(); ++b ) {
-            if ( boxes[b].end - boxes[b].begin < 2 ) {
-                continue;
-            }
-            int range = 0;
-            const int c = boxes[b].longestChannel( colors, range );
-            uint64_t pixels = 0;
-            for ( size_t i = boxes[b].begin; i < boxes[b].end; ++i ) {
-                pixels += colors[i].count;
-            }
-            const double score = static_cast<double>( range ) * std::sqrt( static_cast<double>( pixels ) );
-            if ( range > 0 && score > bestScore ) {
-                bestScore = score;
-                chosen = b;
-                chosenChannel = c;
-            }
-        }
+        int channelToSplit = 0;
+        const size_t chosen = chooseBoxToSplit( colors, boxes, channelToSplit );
         if ( chosen == boxes.size() ) {
             break;
         }
-        ColorBox box = boxes[chosen];
-        std::sort( colors.begin() + static_cast<std::ptrdiff_t>( box.begin ),
-                   colors.begin() + static_cast<std::ptrdiff_t>( box.end ),
-                   [chosenChannel]( const ColorCount& left, const ColorCount& right ) {
-                       const int l = channel( left.color, chosenChannel );
-                       const int r = channel( right.color, chosenChannel );
-                       return l != r ? l < r : left.color < right.color;
-                   } );
-        uint64_t total = 0;
-        for ( size_t i = box.begin; i < box.end; ++i ) {
-            total += colors[i].count;
-        }
-        uint64_t running = 0;
-        size_t middle = box.begin + 1;
-        for ( size_t i = box.begin; i + 1 < box.end; ++i ) {
-            running += colors[i].count;
-            middle = i + 1;
-            if ( running * 2 >= total ) {
-                break;
-            }
-        }
+        const ColorBox box = boxes[chosen];
+        const size_t middle = splitBox( colors, box, channelToSplit );
         boxes[chosen] = { box.begin, middle };
         boxes.push_back( { middle, box.end } );
     }
 
     std::vector<std::array<uint8_t, 3>> palette;
     for ( const ColorBox& box : boxes ) {
-        uint64_t sums[3] = { 0, 0, 0 };
-        uint64_t total = 0;
-        for ( size_t i = box.begin; i < box.end; ++i ) {
-            for ( int c = 0; c < 3; ++c ) {
-                sums[c] += static_cast<uint64_t>( channel( colors[i].color, c ) ) * colors[i].count;
-            }
-            total += colors[i].count;
-        }
-        palette.push_back( { static_cast<uint8_t>( ( sums[0] + total / 2 ) / total ),
-                             static_cast<uint8_t>( ( sums[1] + total / 2 ) / total ),
-                             static_cast<uint8_t>( ( sums[2] + total / 2 ) / total ) } );
+        palette.push_back( averageColor( colors, box ) );
     }
     return palette;
 }

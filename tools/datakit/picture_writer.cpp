@@ -34,6 +34,32 @@ int64_t countSpanPixels( const datakit::PaletteImage& image )
     }
     return total;
 }
+
+// The palette holds 1 to 256 entries, more than the transparent count, and the name fits its 16-bit length.
+bool isHeaderValid( const datakit::PaletteImage& image )
+{
+    return !image.palette.empty() && image.palette.size() <= MAX_PALETTE_SIZE &&
+           image.transparentCount < image.palette.size() && image.name.size() <= std::numeric_limits<uint16_t>::max();
+}
+
+// One index (and for the alpha type one alpha step of at most 15) per span pixel; -1 when the spans or the pixels
+// break a rule, else the number of span pixels.
+int64_t countValidPixels( const datakit::PaletteImage& image )
+{
+    const int64_t total = countSpanPixels( image );
+    const bool hasAlpha = image.imageType == datakit::PaletteImageType::ALPHA;
+    if ( total < 0 || static_cast<int64_t>( image.indices.size() ) != total ||
+         ( hasAlpha && static_cast<int64_t>( image.alpha.size() ) != total ) ||
+         total > std::numeric_limits<int32_t>::max() ) {
+        return -1;
+    }
+    for ( const uint8_t value : image.alpha ) {
+        if ( value > ALPHA_MAX ) {
+            return -1;
+        }
+    }
+    return total;
+}
 } // namespace
 
 namespace datakit
@@ -59,8 +85,7 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
 
 bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes )
 {
-    if ( image.palette.empty() || image.palette.size() > MAX_PALETTE_SIZE ||
-         image.transparentCount >= image.palette.size() || image.name.size() > std::numeric_limits<uint16_t>::max() ) {
+    if ( !isHeaderValid( image ) ) {
         return false;
     }
 
@@ -80,17 +105,9 @@ bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes 
         return true;
     }
 
-    const int64_t total = countSpanPixels( image );
-    const bool hasAlpha = image.imageType == PaletteImageType::ALPHA;
-    if ( total < 0 || static_cast<int64_t>( image.indices.size() ) != total ||
-         ( hasAlpha && static_cast<int64_t>( image.alpha.size() ) != total ) ||
-         total > std::numeric_limits<int32_t>::max() ) {
+    const int64_t total = countValidPixels( image );
+    if ( total < 0 ) {
         return false;
-    }
-    for ( const uint8_t value : image.alpha ) {
-        if ( value > ALPHA_MAX ) {
-            return false;
-        }
     }
 
     writer.putSigned32( image.x );
@@ -108,7 +125,7 @@ bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes 
     }
     writer.putBytes( image.indices );
 
-    if ( hasAlpha ) {
+    if ( image.imageType == PaletteImageType::ALPHA ) {
         // Two span pixels per byte: the first in the low nibble, the second in the high nibble.
         for ( size_t i = 0; i < image.alpha.size(); i += 2 ) {
             const uint8_t high = i + 1 < image.alpha.size() ? image.alpha[i + 1] : 0;

@@ -54,7 +54,7 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture );
 // format: palette of 1 to 256 entries, transparent count below it, one span per row inside the width,
 // as many indices (and alpha values) as span pixels. An image of size 0 at (0, 0) is written as the
 // empty image.
-bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes );
+[[nodiscard]] bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes );
 
 // A "layers." or "animation." entry. Empty when the list is empty, longer than 65535 or an image is invalid.
 std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images );

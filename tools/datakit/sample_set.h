@@ -35,5 +35,5 @@ std::optional<SampleArchives> buildSampleArchives( std::string& error );
 
 // Writes DIRECTORY/data/valdmoor.q7r and DIRECTORY/data/music.q7r, creating the folders.
 // False (with the reason in error) on any failure.
-bool writeSampleSet( const std::string& directory, std::string& error );
+[[nodiscard]] bool writeSampleSet( const std::string& directory, std::string& error );
 } // namespace datakit

@@ -41,13 +41,11 @@ std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
 const Sprite emptySprite;
 const std::vector<uint8_t> emptyAudio;
 
-// The first path whose lower-cased form ends with the name; a plain suffix match on the whole path.
+// The first path that ends with the name, letter case ignored; a plain suffix match on the whole path.
 std::string pickArchivePath( const std::vector<std::string>& paths, const std::string& name )
 {
     for ( const std::string& path : paths ) {
-        const std::string lowerPath = toLower( path );
-        if ( lowerPath.size() >= name.size() &&
-             lowerPath.compare( lowerPath.size() - name.size(), name.size(), name ) == 0 ) {
+        if ( endsWithIgnoringCase( path, name ) ) {
             return path;
         }
     }

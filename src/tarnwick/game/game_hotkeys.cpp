@@ -213,11 +213,12 @@ void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ) ) {
         settings.setFullScreen( !settings.isFullScreen() );
-        settings.save( CONFIGURATION_FILE_NAME );
+        // A configuration that cannot be written keeps the change for this run only.
+        static_cast<void>( settings.save( CONFIGURATION_FILE_NAME ) );
     } else if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_TEXT_SUPPORT_MODE ) ) {
         // The setting and the log's flag change together.
         settings.setTextSupportMode( !settings.isTextSupportModeEnabled() );
-        settings.save( CONFIGURATION_FILE_NAME );
+        static_cast<void>( settings.save( CONFIGURATION_FILE_NAME ) );
     }
 }
 } // namespace Game

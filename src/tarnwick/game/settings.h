@@ -18,10 +18,10 @@ public:
     Settings& operator=( const Settings& ) = delete;
 
     // Reads the file and applies it. False when the file cannot be read; nothing changes then.
-    bool load( const std::string& path );
+    [[nodiscard]] bool load( const std::string& path );
     // Writes the configuration file into the configuration directory, replacing the old one only
     // once the new text is completely on disk. False when the name is empty or writing failed.
-    bool save( const std::string& fileName = "tarnwick.cfg" ) const;
+    [[nodiscard]] bool save( const std::string& fileName = "tarnwick.cfg" ) const;
     // The text of the configuration file.
     std::string toString() const;
 

@@ -46,7 +46,8 @@ void loadConfiguration()
         return;
     }
 
-    settings.save( CONFIGURATION_FILE_NAME );
+    // Without a writable configuration directory the game still plays, with the defaults.
+    static_cast<void>( settings.save( CONFIGURATION_FILE_NAME ) );
     settings.setFullScreen( settings.isFullScreen() );
 }
 
