@@ -106,9 +106,13 @@ void SyntheticFontEnvironment::SetUp()
     ArchiveBuilder mainArchive;
     for ( int32_t id = static_cast<int32_t>( tarnwick::ImageId::FONT_PROSE_ANTIQUE_10 );
           id <= static_cast<int32_t>( tarnwick::ImageId::FONT_PROSE_ANTIQUE_26 ); ++id ) {
-        const bool isButtonFont = id == static_cast<int32_t>( tarnwick::ImageId::FONT_PROSE_ANTIQUE_10 );
-        mainArchive.addEntry( tarnwick::getImageEntryName( static_cast<tarnwick::ImageId>( id ) ),
-                              gzipBytes( syntheticfont::fontEntry( isButtonFont ) ) );
+        const tarnwick::ImageId imageId = static_cast<tarnwick::ImageId>( id );
+        std::vector<uint8_t> entry = syntheticfont::fontEntry( imageId == tarnwick::ImageId::FONT_PROSE_ANTIQUE_10 );
+        if ( imageId == syntheticfont::DAMAGED_FONT ) {
+            // One byte after the last glyph: the decoder refuses the whole font.
+            entry.push_back( 0 );
+        }
+        mainArchive.addEntry( tarnwick::getImageEntryName( imageId ), gzipBytes( entry ) );
     }
     ASSERT_TRUE( writeFileBytes( dataDirectory + "/valdmoor.q7r", mainArchive.build() ) );
     // An archive needs at least one entry.

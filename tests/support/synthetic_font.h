@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_directory.h"
+#include "tarnwick/game/game_assets.h"
 
 // A small font for text tests, stored under every font entry of the catalogue. It holds the codes 33 to 126
 // (the codes 127 and up lie beyond it). Glyph pixels are black; the coverage of column c and row r is
@@ -32,12 +33,16 @@ int32_t glyphHeight( uint8_t code );
 // The coverage byte of a pixel of the glyph.
 uint8_t coverage( uint8_t code, int32_t column, int32_t row );
 
+// Stored damaged, so that the small size's variant 2 has no glyphs.
+inline constexpr tarnwick::ImageId DAMAGED_FONT = tarnwick::ImageId::FONT_PROSE_ANTIQUE_18;
+
 // The font entry (before compression). With glyphsLeftOfPen every glyph starts one pixel further left, as the
 // button fonts must.
 std::vector<uint8_t> fontEntry( bool glyphsLeftOfPen );
 } // namespace syntheticfont
 
-// A test program whose catalogue holds the synthetic font under every font entry and nothing else. Register it
+// A test program whose catalogue holds the synthetic font under every font entry (DAMAGED_FONT's damaged) and
+// nothing else. Register it
 // with testing::AddGlobalTestEnvironment.
 class SyntheticFontEnvironment : public testing::Environment
 {

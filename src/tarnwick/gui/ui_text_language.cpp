@@ -1,13 +1,11 @@
 #include "tarnwick/gui/ui_text_language.h"
 
-#include <cstdint>
-
 namespace tarnwick
 {
-TextLanguageScope::TextLanguageScope( const std::optional<SupportedLanguage>& /* language */ )
+TextLanguageScope::TextLanguageScope( const std::optional<SupportedLanguage>& language )
 {
-    // FIXME: hold a LanguageSwitcher for the language while it is set, once the language selection exists.
+    if ( language ) {
+        _switcher.emplace( *language );
+    }
 }
-
-TextLanguageScope::~TextLanguageScope() = default;
 } // namespace tarnwick

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "tarnwick/game/game_language.h"
+
 namespace tarnwick
 {
-enum class SupportedLanguage : uint8_t;
-
-// Makes a text's own language the current one while the text is measured or drawn, and puts the previous one
+// Makes a text's own language the current one while the text is measured or drawn, and puts the previous setting
 // back at the end of the scope. Nothing changes for a text without a language.
 class TextLanguageScope
 {
@@ -15,6 +15,8 @@ public:
     explicit TextLanguageScope( const std::optional<SupportedLanguage>& language );
     TextLanguageScope( const TextLanguageScope& ) = delete;
     TextLanguageScope& operator=( const TextLanguageScope& ) = delete;
-    ~TextLanguageScope();
+
+private:
+    std::optional<LanguageSwitcher> _switcher;
 };
 } // namespace tarnwick

@@ -78,6 +78,13 @@ TEST( TextInputTest, OneLineWindowAroundTheCursor )
           46 },
         { "the cursor left of the window pulls it left", { { TWENTY, 20 }, { TWENTY, 12 } }, 50, 9, 7, 47 },
         { "a short tail that fits is shown instead of an ellipsis", { { TWENTY, 20 }, { TEN, 5 } }, 50, 2, 8, 46 },
+        // From 1 the narrow "j"s fit nine characters in the room of two ellipses; "a" fits in front of them.
+        { "a window that would start at 1 starts at 0 when the first character fits",
+          { { "ajjjjaaaaaaaaa", 14 }, { "ajjjjaaaaaaaaa", 5 } },
+          50,
+          0,
+          10,
+          48 },
         { "no room: nothing shows", { { "abc", 1 } }, -5, 0, 3, 15 },
         { "an empty text", { { "", 0 } }, 50, 0, 0, 0 },
     };

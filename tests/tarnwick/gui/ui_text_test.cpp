@@ -10,6 +10,8 @@
 #include "support/pixel_at.h"
 #include "support/synthetic_font.h"
 #include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/game_language.h"
+#include "tarnwick/game/settings.h"
 #include "tarnwick/gui/ui_text.h"
 
 using tarnwick::FontSize;
@@ -120,13 +122,28 @@ TEST( FontTest, MetricsAndFontsOfEachSize )
         EXPECT_EQ( tarnwick::getFontHeight( test.fontType.size ), test.rowHeight );
         EXPECT_EQ( tarnwick::getSpaceCharWidth( test.fontType.size ), test.spaceWidth );
         EXPECT_EQ( tarnwick::getFontImageId( test.fontType ), test.font );
-        // An unknown combination draws nothing: no glyph, zero width apart from the space.
-        EXPECT_EQ( tarnwick::getCharSprite( 'a', test.fontType ).empty(), test.font == ImageId::NONE );
+        // An unknown combination draws nothing (no glyph, zero width apart from the space), as a damaged font does.
+        const bool hasGlyphs = test.font != ImageId::NONE && test.font != syntheticfont::DAMAGED_FONT;
+        EXPECT_EQ( tarnwick::getCharSprite( 'a', test.fontType ).empty(), !hasGlyphs );
         // The button font's glyphs start one pixel further left.
-        const int32_t advance =
-            test.font == ImageId::NONE ? 0 : ( test.font == ImageId::FONT_PROSE_ANTIQUE_10 ? 4 : 5 );
+        const int32_t advance = !hasGlyphs ? 0 : ( test.font == ImageId::FONT_PROSE_ANTIQUE_10 ? 4 : 5 );
         EXPECT_EQ( tarnwick::getCharWidth( 'a', test.fontType ), advance );
     }
+}
+
+TEST( FontTest, DamagedFontMeasuresOnlySpacesAndDrawsNothing )
+{
+    const FontType damaged{ FontSize::SMALL, 2 };
+    ASSERT_EQ( tarnwick::getFontImageId( damaged ), syntheticfont::DAMAGED_FONT );
+    EXPECT_TRUE( tarnwick::getCharSprite( 'a', damaged ).empty() );
+
+    const Text text( "ab cd", damaged );
+    EXPECT_EQ( text.width(), 4 );
+    EXPECT_EQ( text.rows( 3 ), 2 );
+    EXPECT_EQ( text.area(), Rect() );
+    Image image = whiteImage( 20, 20 );
+    text.drawInRoi( 0, 0, 20, image, { 0, 0, 20, 20 } );
+    EXPECT_EQ( paintedArea( image ), Rect() );
 }
 
 TEST( FontTest, CharacterWidths )
@@ -570,4 +587,16 @@ TEST( MultiFontTextTest, FitToOneRowShortensThePartThatOverflows )
     first.fitToOneRow( 20 );
     EXPECT_EQ( first.text(), "ab..." );
     ASSERT_EQ( first.parts().size(), 1U );
+}
+
+TEST( TextTest, OwnLanguageIsCurrentOnlyWhileTheTextIsUsed )
+{
+    tarnwick::Settings::instance().setLanguage( "Polish" );
+    const Text german( "ab cd", NORMAL, tarnwick::SupportedLanguage::GERMAN );
+    EXPECT_EQ( german.width( 100 ), 26 );
+    Image image = whiteImage( 40, 20 );
+    german.drawInRoi( 0, 0, 40, image, { 0, 0, 40, 20 } );
+    EXPECT_NE( paintedArea( image ), Rect() );
+    // The setting is put back exactly as it was written.
+    EXPECT_EQ( tarnwick::Settings::instance().language(), "Polish" );
 }
