@@ -1,5 +1,6 @@
-// The global hotkeys in the real program: xdotool presses the keys in a window on a private X server, and the
-// settings file and the window's picture show the outcome. Every step polls with a generous limit.
+// The global hotkeys and the information overlay in the real program: xdotool presses the keys in a window on a
+// private X server, and the settings file and the window's picture show the outcome. Every step polls with a
+// generous limit.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/geometry.h"
 #include "support/process.h"
 #include "support/sample_data.h"
 #include "support/temp_directory.h"
@@ -273,6 +275,40 @@ TEST_F( HotKeysWindowTest, RebindingInTheHotkeyFileTakesEffect )
     ASSERT_TRUE( window.press( "F6" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
     EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
+
+    EXPECT_TRUE( window.endsWithStatusZero() );
+}
+
+TEST_F( HotKeysWindowTest, SystemInfoShowsInTheCornerOnly )
+{
+    std::optional<Screenshot> plain;
+    {
+        ProgramWindow window( *_server );
+        ASSERT_TRUE( window.start( SETTINGS + "system info = off\n" ) );
+        plain = window.settledScreenshot();
+        ASSERT_TRUE( plain );
+        EXPECT_TRUE( window.endsWithStatusZero() );
+    }
+
+    ProgramWindow window( *_server );
+    ASSERT_TRUE( window.start( SETTINGS + "system info = on\n" ) );
+    const std::optional<Screenshot> withInfo = window.settledScreenshot();
+    ASSERT_TRUE( withInfo );
+    ASSERT_EQ( withInfo->pixels.size(), plain->pixels.size() );
+
+    // The clock and the rate stand 26 pixels from the left edge, on the row 30 pixels above the bottom.
+    const Rect corner{ 26, 600 - 40, 380, 40 };
+    size_t inCorner = 0;
+    size_t elsewhere = 0;
+    for ( int32_t y = 0; y < withInfo->height; ++y ) {
+        for ( int32_t x = 0; x < withInfo->width; ++x ) {
+            if ( ( ( withInfo->at( x, y ) ^ plain->at( x, y ) ) & 0xFFFFFFu ) != 0 ) {
+                ++( corner.contains( { x, y } ) ? inCorner : elsewhere );
+            }
+        }
+    }
+    EXPECT_GT( inCorner, 100u );
+    EXPECT_EQ( elsewhere, 0u );
 
     EXPECT_TRUE( window.endsWithStatusZero() );
 }

@@ -74,22 +74,13 @@ public:
         }
 
         // Every render covers the whole frame while these hooks are installed, as the overlay needs.
-        display.setPreRenderHook( []() {
-            const tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
-            if ( hooks.isEnabled && hooks.preRender ) {
-                hooks.preRender();
-            }
-            return true;
-        } );
-        display.setPostRenderHook( []() {
-            const tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
-            if ( hooks.isEnabled && hooks.postRender ) {
-                hooks.postRender();
-            }
-        } );
+        tarnwick::installSystemInfoHooks( display );
 
-        // FIXME: create the system-information overlay here and point the hooks' preRender at its redraw and
-        // postRender at its text restorer, once the overlay exists.
+        _systemInfo = std::make_unique<tarnwick::SystemInfoRenderer>( display );
+        tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
+        tarnwick::SystemInfoRenderer* systemInfo = _systemInfo.get();
+        hooks.preRender = [systemInfo]() { systemInfo->redraw(); };
+        hooks.postRender = [systemInfo]() { systemInfo->textRestorer().restore(); };
 
         display.cursor().setEmulationChangedCallback( &tarnwick::GameCursor::refresh );
     }
@@ -104,10 +95,13 @@ public:
         hooks.postRender = nullptr;
 
         Display& display = Display::instance();
-        display.setPreRenderHook( nullptr );
-        display.setPostRenderHook( nullptr );
+        tarnwick::removeSystemInfoHooks( display );
         display.release();
     }
+
+private:
+    // Destroyed after the display is released.
+    std::unique_ptr<tarnwick::SystemInfoRenderer> _systemInfo;
 };
 
 // The main menu has pictures for three frame-buffer sizes only. A configured resolution that ends in another size
