@@ -23,33 +23,26 @@ Rect getBoundingRect( const Rect& first, const Rect& second )
              static_cast<int32_t>( bottom - top ) };
 }
 
+void clipSpan( int64_t& start, int64_t& length, int64_t limit )
+{
+    const int64_t end = std::min( start + std::max<int64_t>( length, 0 ), limit );
+    start = std::max<int64_t>( start, 0 );
+    length = std::max<int64_t>( end - start, 0 );
+}
+
 bool clipRect( Rect& rect, int32_t width, int32_t height )
 {
-    if ( rect.width <= 0 || rect.height <= 0 || rect.x >= width || rect.y >= height ) {
+    int64_t x = rect.x;
+    int64_t y = rect.y;
+    int64_t clippedWidth = rect.width;
+    int64_t clippedHeight = rect.height;
+    clipSpan( x, clippedWidth, width );
+    clipSpan( y, clippedHeight, height );
+    if ( clippedWidth == 0 || clippedHeight == 0 ) {
         return false;
     }
 
-    if ( rect.x < 0 ) {
-        if ( -static_cast<int64_t>( rect.x ) >= rect.width ) {
-            return false;
-        }
-        rect.width += rect.x;
-        rect.x = 0;
-    }
-    if ( rect.y < 0 ) {
-        if ( -static_cast<int64_t>( rect.y ) >= rect.height ) {
-            return false;
-        }
-        rect.height += rect.y;
-        rect.y = 0;
-    }
-
-    if ( static_cast<int64_t>( rect.x ) + rect.width > width ) {
-        rect.width = width - rect.x;
-    }
-    if ( static_cast<int64_t>( rect.y ) + rect.height > height ) {
-        rect.height = height - rect.y;
-    }
-
-    return rect.width > 0 && rect.height > 0;
+    rect = { static_cast<int32_t>( x ), static_cast<int32_t>( y ), static_cast<int32_t>( clippedWidth ),
+             static_cast<int32_t>( clippedHeight ) };
+    return true;
 }

@@ -70,5 +70,10 @@ using Rect = RectBase2D<int32_t, int32_t>;
 // Bounding box of both; a zero-sized rectangle does not count.
 Rect getBoundingRect( const Rect& first, const Rect& second );
 
+// Clips the span [start, start + length) to [0, limit): start becomes at least 0 and length what is left inside,
+// never negative. A span that starts past the limit keeps its start and gets length 0. Every clipper of the
+// engine (rectangles, fills, crops, copies, blits, backups) is built on this one.
+void clipSpan( int64_t& start, int64_t& length, int64_t limit );
+
 // Clips the rectangle to an area of width x height at (0, 0). False when nothing is left.
 bool clipRect( Rect& rect, int32_t width, int32_t height );

@@ -17,53 +17,37 @@ struct TransferArea
     int64_t height;
 };
 
-// Clips one axis of a transfer against the target's leading edge, then both trailing edges.
-// A negative source corner is refused rather than clipped.
-bool clipAxis( int64_t& inPos, int64_t& outPos, int64_t& length, const int64_t inLength, const int64_t outLength )
+// Clips one axis of a transfer: the target span to the target, moving the source start along, then to the source.
+// A negative source corner is refused rather than clipped. False when nothing is left.
+bool clipTransferAxis( int64_t& inPos, int64_t& outPos, int64_t& length, const int64_t inLength,
+                       const int64_t outLength )
 {
-    if ( inPos < 0 || inPos > inLength ) {
+    if ( inPos < 0 ) {
         return false;
     }
-
-    if ( outPos < 0 ) {
-        if ( -outPos >= length ) {
-            return false;
-        }
-        inPos -= outPos;
-        length += outPos;
-        outPos = 0;
-    }
-
-    if ( outPos > outLength ) {
-        return false;
-    }
-
-    if ( inPos + length > inLength ) {
-        if ( inPos + length - inLength >= length ) {
-            return false;
-        }
-        length = inLength - inPos;
-    }
-
-    if ( outPos + length > outLength ) {
-        if ( outPos + length - outLength >= length ) {
-            return false;
-        }
-        length = outLength - outPos;
-    }
-
-    return true;
+    const int64_t requestedOutPos = outPos;
+    clipSpan( outPos, length, outLength );
+    inPos += outPos - requestedOutPos;
+    clipSpan( inPos, length, inLength );
+    return length > 0;
 }
 
 bool clipTransfer( const Image& in, const Image& out, TransferArea& area )
 {
-    if ( in.width() <= 0 || in.height() <= 0 || out.width() <= 0 || out.height() <= 0 || area.width <= 0 ||
-         area.height <= 0 ) {
+    if ( in.empty() || out.empty() ) {
         return false;
     }
 
-    return clipAxis( area.inX, area.outX, area.width, in.width(), out.width() ) &&
-           clipAxis( area.inY, area.outY, area.height, in.height(), out.height() );
+    return clipTransferAxis( area.inX, area.outX, area.width, in.width(), out.width() ) &&
+           clipTransferAxis( area.inY, area.outY, area.height, in.height(), out.height() );
+}
+
+// The rectangle clipped to the image; false when nothing is left.
+bool clipToImage( const Image& image, int64_t& x, int64_t& y, int64_t& width, int64_t& height )
+{
+    clipSpan( x, width, image.width() );
+    clipSpan( y, height, image.height() );
+    return width > 0 && height > 0;
 }
 
 // Exact (s * a + d * (255 - a)) / 255 per colour byte for alpha strictly between 0 and 255, and the same formula
@@ -101,10 +85,6 @@ void blendRow( const uint32_t* __restrict in, uint32_t* __restrict out, const in
     }
 }
 
-bool isAllocatableSize( const int32_t width, const int32_t height )
-{
-    return width > 0 && height > 0;
-}
 } // namespace
 
 Image::Image( const int32_t width, const int32_t height )
@@ -114,16 +94,11 @@ Image::Image( const int32_t width, const int32_t height )
 
 Image::Image( const Image& image )
 {
-    if ( !image.empty() ) {
-        Image::resize( image._width, image._height );
-        std::memcpy( _data.get(), image._data.get(), static_cast<size_t>( _width ) * _height * sizeof( uint32_t ) );
-    }
+    _buffer.resize( image.width(), image.height() );
+    _buffer.copyElements( image._buffer );
 }
 
-Image::Image( Image&& image ) noexcept
-    : _width( std::exchange( image._width, 0 ) ), _height( std::exchange( image._height, 0 ) ),
-      _data( std::move( image._data ) )
-{}
+Image::Image( Image&& image ) noexcept : _buffer( std::move( image._buffer ) ) {}
 
 Image& Image::operator=( const Image& image )
 {
@@ -137,9 +112,9 @@ Image& Image::operator=( const Image& image )
     }
 
     // Through the virtual slot: an image that refuses to change its size (the display) keeps its pixels.
-    resize( image._width, image._height );
-    if ( _width == image._width && _height == image._height ) {
-        std::memcpy( _data.get(), image._data.get(), static_cast<size_t>( _width ) * _height * sizeof( uint32_t ) );
+    resize( image.width(), image.height() );
+    if ( width() == image.width() && height() == image.height() ) {
+        _buffer.copyElements( image._buffer );
     }
 
     return *this;
@@ -147,29 +122,14 @@ Image& Image::operator=( const Image& image )
 
 Image& Image::operator=( Image&& image ) noexcept
 {
-    if ( this != &image ) {
-        _width = std::exchange( image._width, 0 );
-        _height = std::exchange( image._height, 0 );
-        _data = std::move( image._data );
-    }
+    _buffer = std::move( image._buffer );
     return *this;
 }
 
 void Image::resize( const int32_t width, const int32_t height )
 {
-    if ( width == _width && height == _height ) {
-        return;
-    }
-
-    if ( !isAllocatableSize( width, height ) ) {
-        clear();
-        return;
-    }
-
     // Left uninitialised: every caller overwrites the whole image.
-    _data.reset( new uint32_t[static_cast<size_t>( width ) * static_cast<size_t>( height )] );
-    _width = width;
-    _height = height;
+    _buffer.resize( width, height );
 }
 
 void Image::reset()
@@ -179,18 +139,12 @@ void Image::reset()
 
 void Image::fill( const uint32_t value )
 {
-    if ( empty() ) {
-        return;
-    }
-
-    std::fill_n( _data.get(), static_cast<size_t>( _width ) * _height, value );
+    _buffer.fill( value );
 }
 
 void Image::clear()
 {
-    _data.reset();
-    _width = 0;
-    _height = 0;
+    _buffer.clear();
 }
 
 Sprite::Sprite( const int32_t width, const int32_t height, const int32_t x, const int32_t y )
@@ -214,15 +168,12 @@ PackedImage::PackedImage( const int32_t width, const int32_t height )
 
 PackedImage::PackedImage( const PackedImage& image ) : _palette( image._palette )
 {
-    if ( !image.empty() ) {
-        PackedImage::resize( image._width, image._height );
-        std::memcpy( _data.get(), image._data.get(), static_cast<size_t>( _width ) * _height );
-    }
+    _buffer.resize( image.width(), image.height() );
+    _buffer.copyElements( image._buffer );
 }
 
 PackedImage::PackedImage( PackedImage&& image ) noexcept
-    : _width( std::exchange( image._width, 0 ) ), _height( std::exchange( image._height, 0 ) ),
-      _data( std::move( image._data ) ), _palette( image._palette )
+    : _buffer( std::move( image._buffer ) ), _palette( image._palette )
 {}
 
 PackedImage& PackedImage::operator=( const PackedImage& image )
@@ -234,15 +185,13 @@ PackedImage& PackedImage::operator=( const PackedImage& image )
     _palette = image._palette;
 
     if ( image.empty() ) {
-        _data.reset();
-        _width = 0;
-        _height = 0;
+        _buffer.clear();
         return *this;
     }
 
-    resize( image._width, image._height );
-    if ( _width == image._width && _height == image._height ) {
-        std::memcpy( _data.get(), image._data.get(), static_cast<size_t>( _width ) * _height );
+    resize( image.width(), image.height() );
+    if ( width() == image.width() && height() == image.height() ) {
+        _buffer.copyElements( image._buffer );
     }
 
     return *this;
@@ -251,9 +200,7 @@ PackedImage& PackedImage::operator=( const PackedImage& image )
 PackedImage& PackedImage::operator=( PackedImage&& image ) noexcept
 {
     if ( this != &image ) {
-        _width = std::exchange( image._width, 0 );
-        _height = std::exchange( image._height, 0 );
-        _data = std::move( image._data );
+        _buffer = std::move( image._buffer );
         _palette = image._palette;
     }
     return *this;
@@ -261,20 +208,7 @@ PackedImage& PackedImage::operator=( PackedImage&& image ) noexcept
 
 void PackedImage::resize( const int32_t width, const int32_t height )
 {
-    if ( width == _width && height == _height ) {
-        return;
-    }
-
-    if ( !isAllocatableSize( width, height ) ) {
-        _data.reset();
-        _width = 0;
-        _height = 0;
-        return;
-    }
-
-    _data.reset( new uint8_t[static_cast<size_t>( width ) * static_cast<size_t>( height )] );
-    _width = width;
-    _height = height;
+    _buffer.resize( width, height );
 }
 
 void PackedImage::reset()
@@ -284,11 +218,7 @@ void PackedImage::reset()
 
 void PackedImage::fill( const uint8_t index )
 {
-    if ( empty() ) {
-        return;
-    }
-
-    std::memset( _data.get(), index, static_cast<size_t>( _width ) * _height );
+    _buffer.fill( index );
 }
 
 RegionBackup::RegionBackup( Image& target ) : RegionBackup( target, 0, 0, target.width(), target.height() ) {}
@@ -309,26 +239,17 @@ void RegionBackup::update( const int32_t x, const int32_t y, const int32_t width
 
     int64_t left = x;
     int64_t top = y;
-    int64_t clippedWidth = std::max( width, 0 );
-    int64_t clippedHeight = std::max( height, 0 );
+    int64_t clippedWidth = width;
+    int64_t clippedHeight = height;
+    clipSpan( left, clippedWidth, _target.width() );
+    clipSpan( top, clippedHeight, _target.height() );
 
-    if ( left < 0 ) {
-        clippedWidth = std::max<int64_t>( 0, clippedWidth + left );
-        left = 0;
-    }
-    if ( top < 0 ) {
-        clippedHeight = std::max<int64_t>( 0, clippedHeight + top );
-        top = 0;
-    }
-
+    // A rectangle that starts outside the target keeps nothing of its corner either.
     if ( left >= _target.width() || top >= _target.height() ) {
         left = 0;
         top = 0;
         clippedWidth = 0;
         clippedHeight = 0;
-    } else {
-        clippedWidth = std::min<int64_t>( clippedWidth, _target.width() - left );
-        clippedHeight = std::min<int64_t>( clippedHeight, _target.height() - top );
     }
 
     _x = static_cast<int32_t>( left );
@@ -444,48 +365,16 @@ void blit( const Image& in, Image& out, const Point& outPos )
 void fill( Image& image, const int32_t x, const int32_t y, const int32_t width, const int32_t height,
            const uint32_t value )
 {
-    if ( image.empty() || width <= 0 || height <= 0 ) {
-        return;
-    }
-
     int64_t left = x;
     int64_t top = y;
     int64_t areaWidth = width;
     int64_t areaHeight = height;
-
-    if ( left < 0 ) {
-        if ( -left >= areaWidth ) {
-            return;
-        }
-        areaWidth += left;
-        left = 0;
-    }
-    if ( top < 0 ) {
-        if ( -top >= areaHeight ) {
-            return;
-        }
-        areaHeight += top;
-        top = 0;
+    if ( image.empty() || !clipToImage( image, left, top, areaWidth, areaHeight ) ) {
+        return;
     }
 
     const int64_t imageWidth = image.width();
     const int64_t imageHeight = image.height();
-    if ( left > imageWidth || top > imageHeight ) {
-        return;
-    }
-
-    if ( left + areaWidth > imageWidth ) {
-        if ( left + areaWidth - imageWidth >= areaWidth ) {
-            return;
-        }
-        areaWidth = imageWidth - left;
-    }
-    if ( top + areaHeight > imageHeight ) {
-        if ( top + areaHeight - imageHeight >= areaHeight ) {
-            return;
-        }
-        areaHeight = imageHeight - top;
-    }
 
     if ( areaWidth == imageWidth && areaHeight == imageHeight ) {
         image.fill( value );
@@ -515,32 +404,17 @@ Sprite crop( const Image& image, const int32_t x, const int32_t y, const int32_t
         return {};
     }
 
+    // Wholly before the image or starting past its far edge: nothing. Starting exactly on the far edge gives a
+    // sprite without pixels at that corner.
     int64_t left = x;
     int64_t top = y;
     int64_t areaWidth = width;
     int64_t areaHeight = height;
-
-    if ( left < 0 ) {
-        if ( -left >= areaWidth ) {
-            return {};
-        }
-        areaWidth += left;
-        left = 0;
-    }
-    if ( top < 0 ) {
-        if ( -top >= areaHeight ) {
-            return {};
-        }
-        areaHeight += top;
-        top = 0;
-    }
-
-    if ( left > image.width() || top > image.height() ) {
+    if ( left + areaWidth <= 0 || top + areaHeight <= 0 || left > image.width() || top > image.height() ) {
         return {};
     }
-
-    areaWidth = std::min<int64_t>( areaWidth, image.width() - left );
-    areaHeight = std::min<int64_t>( areaHeight, image.height() - top );
+    clipSpan( left, areaWidth, image.width() );
+    clipSpan( top, areaHeight, image.height() );
 
     Sprite result( static_cast<int32_t>( areaWidth ), static_cast<int32_t>( areaHeight ), static_cast<int32_t>( left ),
                    static_cast<int32_t>( top ) );

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/geometry.h"
+#include "engine/pixel_buffer.h"
 
 // A rectangle of 32-bit pixels: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31
 // (0 transparent, 255 opaque). Rows follow each other without gaps.
@@ -29,12 +29,12 @@ public:
     // Otherwise a new array whose contents are undefined until the caller writes them.
     virtual void resize( int32_t width, int32_t height );
 
-    int32_t width() const { return _width; }
-    int32_t height() const { return _height; }
-    bool empty() const { return !_data; }
+    int32_t width() const { return _buffer.width(); }
+    int32_t height() const { return _buffer.height(); }
+    bool empty() const { return _buffer.empty(); }
 
-    uint32_t* pixels() { return _data.get(); }
-    const uint32_t* pixels() const { return _data.get(); }
+    uint32_t* pixels() { return _buffer.data(); }
+    const uint32_t* pixels() const { return _buffer.data(); }
 
     // Every pixel becomes 0. Nothing on an empty image.
     void reset();
@@ -43,10 +43,8 @@ public:
     // Releases the pixels; both sizes become 0.
     void clear();
 
-protected:
-    int32_t _width{ 0 };
-    int32_t _height{ 0 };
-    std::unique_ptr<uint32_t[]> _data;
+private:
+    PixelBuffer<uint32_t> _buffer;
 };
 
 // An image with the offset at which it is meant to be drawn.
@@ -92,12 +90,12 @@ public:
     // The same rules as Image::resize, one byte per pixel.
     virtual void resize( int32_t width, int32_t height );
 
-    virtual const uint8_t* pixels() const { return _data.get(); }
-    virtual uint8_t* pixels() { return _data.get(); }
+    virtual const uint8_t* pixels() const { return _buffer.data(); }
+    virtual uint8_t* pixels() { return _buffer.data(); }
 
-    int32_t width() const { return _width; }
-    int32_t height() const { return _height; }
-    bool empty() const { return !_data; }
+    int32_t width() const { return _buffer.width(); }
+    int32_t height() const { return _buffer.height(); }
+    bool empty() const { return _buffer.empty(); }
 
     const Palette& palette() const { return _palette; }
     Palette& palette() { return _palette; }
@@ -106,9 +104,7 @@ public:
     void fill( uint8_t index );
 
 private:
-    int32_t _width{ 0 };
-    int32_t _height{ 0 };
-    std::unique_ptr<uint8_t[]> _data;
+    PixelBuffer<uint8_t> _buffer;
     Palette _palette{};
 };
 

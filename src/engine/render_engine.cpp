@@ -403,6 +403,18 @@ bool RenderEngine::allocate( ResolutionInfo& info, const bool isFullScreen )
         info = getNearestResolution( info, resolutions );
     }
 
+    if ( !_createWindow( info, isFullScreen ) || !_createSurface( info ) || !_createRenderer( info ) ||
+         !_createTexture( info ) || !_retrieveWindowInfo() ) {
+        return _fail();
+    }
+
+    _updateWindowGrab();
+    _toggleVSync();
+    return true;
+}
+
+bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullScreen )
+{
     uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     if ( isFullScreen ) {
         // Nearest scaling and the software cursor keep the desktop's mode; otherwise the screen mode changes.
@@ -419,30 +431,35 @@ bool RenderEngine::allocate( ResolutionInfo& info, const bool isFullScreen )
         logError( "RenderEngine::allocate", "Failed to create an application window of " +
                                                 describeSize( info.screenWidth, info.screenHeight ) +
                                                 ". The error: " + SDL_GetError() );
-        return _fail();
+        return false;
     }
 
     _syncFullScreen();
     _scanRenderDrivers();
+    return true;
+}
 
+bool RenderEngine::_createSurface( const ResolutionInfo& info )
+{
     _surface.reset(
         SDL_CreateRGBSurface( 0, info.gameWidth, info.gameHeight, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0 ) );
     if ( !_surface ) {
         logError( "RenderEngine::allocate", "Failed to create a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
                                                 ". The error: " + SDL_GetError() );
-        return _fail();
+        return false;
     }
-    if ( _surface->w < 1 || _surface->h < 1 || _surface->w != info.gameWidth || _surface->h != info.gameHeight ) {
-        return _fail();
-    }
+    return _surface->w >= 1 && _surface->h >= 1 && _surface->w == info.gameWidth && _surface->h == info.gameHeight;
+}
 
+bool RenderEngine::_createRenderer( const ResolutionInfo& info )
+{
     _renderer.reset( SDL_CreateRenderer( _window.get(), _driverId, SDL_RENDERER_ACCELERATED ) );
     if ( !_renderer ) {
         logError( "RenderEngine::allocate", "Failed to create a window renderer of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
                                                 ". The error: " + SDL_GetError() );
-        return _fail();
+        return false;
     }
 
     int code = SDL_SetRenderDrawColor( _renderer.get(), 0, 0, 0, SDL_ALPHA_OPAQUE );
@@ -468,23 +485,20 @@ bool RenderEngine::allocate( ResolutionInfo& info, const bool isFullScreen )
         logError( "RenderEngine::allocate", "Failed to create logical size of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
                                                 describeFailure( code ) );
-        return _fail();
+        return false;
     }
+    return true;
+}
 
+bool RenderEngine::_createTexture( const ResolutionInfo& info )
+{
     _texture.reset( SDL_CreateTextureFromSurface( _renderer.get(), _surface.get() ) );
     if ( !_texture ) {
         logError( "RenderEngine::allocate", "Failed to create a texture from a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
                                                 ". The error: " + SDL_GetError() );
-        return _fail();
+        return false;
     }
-
-    if ( !_retrieveWindowInfo() ) {
-        return _fail();
-    }
-
-    _updateWindowGrab();
-    _toggleVSync();
     return true;
 }
 

@@ -78,6 +78,11 @@ private:
     };
 
     bool _fail();
+    // The steps of allocate, in order; each logs what failed and leaves the clean-up to _fail.
+    bool _createWindow( const ResolutionInfo& info, bool isFullScreen );
+    bool _createSurface( const ResolutionInfo& info );
+    bool _createRenderer( const ResolutionInfo& info );
+    bool _createTexture( const ResolutionInfo& info );
     void _scanRenderDrivers();
     void _syncFullScreen();
     void _updateWindowGrab();

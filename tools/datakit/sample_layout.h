@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/geometry.h"
+#include "tarnwick/game/main_menu_layers.h"
 
 // What the sample data set holds and where its menu pictures lie, for the kit and for tests that run the
 // engine on the sample set.
@@ -32,28 +33,14 @@ inline constexpr MenuResolution MENU_RESOLUTIONS[MENU_RESOLUTION_COUNT] = {
     { 1280, 1024, "bitmap_raw.menu.main.1280.q7d", "layers.menu.main.1280.q7d" }
 };
 
-// Layers 0 to 2 are decorations that the background picture already shows; then four layers per button.
-inline constexpr int32_t MENU_LAYER_COUNT = 23;
-inline constexpr int32_t MENU_PANEL_LAYER = 0;
-inline constexpr int32_t MENU_TITLE_LAYER = 1;
-inline constexpr int32_t MENU_CREST_LAYER = 2;
-
-struct MenuButtonLayers
-{
-    const char* caption;
-    int32_t highlighted;
-    int32_t pressed;
-    int32_t normal;
-    int32_t captionArea;
-};
-
-// The buttons in the order of their layers.
-inline constexpr int32_t MENU_BUTTON_COUNT = 5;
-inline constexpr MenuButtonLayers MENU_BUTTON_LAYERS[MENU_BUTTON_COUNT] = { { "Load Game", 3, 4, 5, 6 },
-                                                                            { "Multiplayer", 7, 8, 9, 10 },
-                                                                            { "New Game", 11, 12, 13, 14 },
-                                                                            { "Options", 15, 16, 17, 18 },
-                                                                            { "Quit", 19, 20, 21, 22 } };
+// The menu picture's layers, as the game reads them.
+using tarnwick::MENU_BUTTON_COUNT;
+using tarnwick::MENU_BUTTON_LAYERS;
+using tarnwick::MENU_CREST_LAYER;
+using tarnwick::MENU_LAYER_COUNT;
+using tarnwick::MENU_PANEL_LAYER;
+using tarnwick::MENU_TITLE_LAYER;
+using tarnwick::MenuButtonLayers;
 
 // Row height of the large font, in which the menu draws its captions.
 inline constexpr int32_t CAPTION_ROW_HEIGHT = 33;

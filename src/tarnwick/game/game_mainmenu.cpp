@@ -12,6 +12,7 @@
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu_ui.h"
+#include "tarnwick/game/main_menu_layers.h"
 #include "tarnwick/gui/ui_button.h"
 
 namespace
@@ -33,24 +34,18 @@ const std::array<MenuPictures, 3> menuPictures{
       { 1280, 1024, ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280 } }
 };
 
-// A button's four consecutive layers of the layered menu picture.
-struct MenuButtonLayers
-{
-    const char* caption;
-    int32_t highlighted;
-    int32_t pressed;
-    int32_t normal;
-    int32_t captionArea;
-};
+using tarnwick::MenuButtonLayers;
 
-constexpr size_t BUTTON_COUNT = 5;
+constexpr size_t BUTTON_COUNT = tarnwick::MENU_BUTTON_COUNT;
 
 // In the order in which the buttons are made, drawn, updated and tested for clicks.
-const std::array<MenuButtonLayers, BUTTON_COUNT> menuButtonLayers{ { { "New Game", 11, 12, 13, 14 },
-                                                                     { "Load Game", 3, 4, 5, 6 },
-                                                                     { "Options", 15, 16, 17, 18 },
-                                                                     { "Multiplayer", 7, 8, 9, 10 },
-                                                                     { "Quit", 19, 20, 21, 22 } } };
+const std::array<MenuButtonLayers, BUTTON_COUNT> menuButtonLayers = [] {
+    std::array<MenuButtonLayers, BUTTON_COUNT> ordered{};
+    for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+        ordered[i] = tarnwick::MENU_BUTTON_LAYERS[tarnwick::MENU_BUTTON_ORDER[i]];
+    }
+    return ordered;
+}();
 
 const MenuPictures* findMenuPictures( const Display& display )
 {
