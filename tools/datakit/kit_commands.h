@@ -22,4 +22,6 @@ int runPackCommand( const std::vector<std::string>& arguments, std::ostream& out
 // catalogue FILE.mo: the encoding, the message count and every message with its plural forms, in byte order of
 // the ids; status 1 with the loader's message on err when the catalogue does not load.
 int runCatalogueCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// icon SIZE PNG: the engine's icon, SIZE x SIZE pixels, as a PNG file.
+int runIconCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 } // namespace datakit

@@ -1,5 +1,5 @@
-// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, and prints translation
-// catalogues.
+// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, prints translation
+// catalogues and draws the engine's icon.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -30,6 +30,8 @@ const CommandEntry COMMANDS[] = {
     { "pack", "pack DIR ARCHIVE               build an archive from the files of a folder", datakit::runPackCommand },
     { "catalogue", "catalogue FILE.mo              the messages of a translation catalogue, in byte order of the ids",
       datakit::runCatalogueCommand },
+    { "icon", "icon SIZE PNG                  draw the engine's icon, SIZE x SIZE pixels, as a PNG file",
+      datakit::runIconCommand },
 };
 
 void printUsage( std::ostream& out )
