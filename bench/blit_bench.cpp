@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "engine/image.h"
+#include "engine/pixel_blend.h"
 
 namespace
 {
@@ -55,6 +57,28 @@ void BM_EngineBlit( benchmark::State& state )
     setFrameCounters( state );
 }
 BENCHMARK( BM_EngineBlit );
+
+// Each blending path this machine offers, on the same frame (blit takes the last).
+void BM_BlendPath( benchmark::State& state, const BlendFunction blend )
+{
+    const std::vector<uint32_t> source = makeSourcePixels();
+    std::vector<uint32_t> target( source.size(), TARGET_PIXEL );
+
+    for ( auto _ : state ) {
+        blend( source.data(), target.data(), source.size() );
+        benchmark::DoNotOptimize( target.data() );
+        benchmark::ClobberMemory();
+    }
+    setFrameCounters( state );
+}
+
+const bool blendPathsRegistered = [] {
+    for ( const BlendImplementation& implementation : getBlendImplementations() ) {
+        benchmark::RegisterBenchmark( ( std::string( "BM_BlendPath/" ) + implementation.name ).c_str(), BM_BlendPath,
+                                      implementation.function );
+    }
+    return true;
+}();
 
 struct SurfaceDeleter
 {

@@ -1,59 +1,17 @@
 // Feeds arbitrary bytes to the archive reader as a file, then reads and inflates every entry it accepts.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/q7r_file.h"
 #include "engine/zzlib.h"
-
-namespace
-{
-std::string archivePath;
-
-void removeArchive()
-{
-    std::remove( archivePath.c_str() );
-}
-
-const std::string& getArchivePath()
-{
-    if ( archivePath.empty() ) {
-        const char* directory = std::getenv( "TMPDIR" );
-        std::string pattern = std::string( directory != nullptr ? directory : "/tmp" ) + "/archive_fuzz_XXXXXX";
-        const int descriptor = mkstemp( pattern.data() );
-        if ( descriptor < 0 ) {
-            std::abort();
-        }
-        close( descriptor );
-        archivePath = pattern;
-        std::atexit( removeArchive );
-    }
-    return archivePath;
-}
-
-bool writeArchive( const uint8_t* data, size_t size )
-{
-    std::FILE* file = std::fopen( getArchivePath().c_str(), "wb" );
-    if ( file == nullptr ) {
-        return false;
-    }
-    const bool written = std::fwrite( data, 1, size, file ) == size;
-    return std::fclose( file ) == 0 && written;
-}
-} // namespace
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
 {
-    if ( !writeArchive( data, size ) ) {
-        std::abort();
-    }
-
     ArchiveFile archive;
-    if ( !archive.open( getArchivePath() ) ) {
+    if ( !archive.open( fuzz::writeInputFile( data, size ) ) ) {
         return 0;
     }
 
@@ -65,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
         if ( entry.second.reference.empty() && stored.size() != entry.second.size ) {
             std::abort();
         }
-        inflateGzip( stored );
+        if ( inflateGzip( stored ).size() > MAX_INFLATED_SIZE ) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 # Installs the Debian packages that the build, the tests and the tools need, when they are missing.
 set -euo pipefail
 
+# desktop-file-utils, appstream, dpkg-dev and man-db check the installed desktop files, make the Debian package
+# (dpkg-shlibdeps) and render the manual pages in the packaging tests.
 # gettext's msgfmt compiles the translation catalogues that the tests load.
 # libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes: clang only recommends it, and recommended
 # packages are not installed here.
@@ -13,6 +15,7 @@ packages=(
     xvfb xauth xdotool imagemagick
     gettext
     clang libclang-rt-dev
+    desktop-file-utils appstream dpkg-dev man-db
 )
 
 missing=()

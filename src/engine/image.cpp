@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/pixel_blend.h"
+
 namespace
 {
 // A rectangle shared by a source and a target image, both corners inside their images after clipping.
@@ -49,42 +51,6 @@ bool clipToImage( const Image& image, int64_t& x, int64_t& y, int64_t& width, in
     clipSpan( y, height, image.height() );
     return width > 0 && height > 0;
 }
-
-// Exact (s * a + d * (255 - a)) / 255 per colour byte for alpha strictly between 0 and 255, and the same formula
-// yields d for a = 0 and s for a = 255; only the alpha byte needs a choice. Red and blue are blended together in
-// two 16-bit lanes of one 32-bit word (each lane stays below 65536), and (x + 1 + (x >> 8)) >> 8 equals x / 255
-// for every x up to 255 * 255. Plain integer arithmetic without branches lets the compiler vectorise the loop.
-inline uint32_t blendPixel( const uint32_t source, const uint32_t target )
-{
-    const uint32_t alpha = source >> 24;
-    const uint32_t inverse = 255 - alpha;
-
-    uint32_t redBlue = ( source & 0x00FF00FFu ) * alpha + ( target & 0x00FF00FFu ) * inverse;
-    redBlue = ( ( redBlue + 0x00010001u + ( ( redBlue >> 8 ) & 0x00FF00FFu ) ) >> 8 ) & 0x00FF00FFu;
-
-    uint32_t green = ( ( source >> 8 ) & 0xFFu ) * alpha + ( ( target >> 8 ) & 0xFFu ) * inverse;
-    green = ( green + 1 + ( green >> 8 ) ) >> 8;
-
-    const uint32_t blended = 0xFF000000u | redBlue | ( green << 8 );
-    return alpha == 0 ? target : blended;
-}
-
-void blendRow( const uint32_t* __restrict in, uint32_t* __restrict out, const int64_t count )
-{
-    // Blocks of a fixed length get vectorised even where the compiler avoids loops that need a scalar tail.
-    constexpr int64_t blockLength = 16;
-
-    int64_t i = 0;
-    for ( ; i + blockLength <= count; i += blockLength ) {
-        for ( int64_t k = 0; k < blockLength; ++k ) {
-            out[i + k] = blendPixel( in[i + k], out[i + k] );
-        }
-    }
-    for ( ; i < count; ++i ) {
-        out[i] = blendPixel( in[i], out[i] );
-    }
-}
-
 } // namespace
 
 Image::Image( const int32_t width, const int32_t height )
@@ -331,7 +297,7 @@ void blit( const Image& in, const int32_t inX, const int32_t inY, Image& out, co
     uint32_t* target = out.pixels() + area.outY * outWidth + area.outX;
 
     for ( int64_t row = 0; row < area.height; ++row ) {
-        blendRow( source, target, area.width );
+        blendPixels( source, target, static_cast<size_t>( area.width ) );
         source += inWidth;
         target += outWidth;
     }

@@ -187,6 +187,12 @@ void readPixels( ROStreamBuf& stream, const PaletteImageHeader& header, const st
 
 bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
 {
+    PixelBudget budget;
+    return readPaletteImage( stream, sprite, name, budget );
+}
+
+bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name, PixelBudget& budget )
+{
     if ( stream.fail() ) {
         return false;
     }
@@ -203,7 +209,9 @@ bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name )
     int32_t width = 0;
     int32_t height = 0;
     std::vector<LineInfo> lines;
-    if ( !findSize( header, width, height ) || !readLineTable( stream, width, height, lines ) ) {
+    if ( !findSize( header, width, height ) ||
+         !budget.take( static_cast<uint64_t>( width ), static_cast<uint64_t>( height ) ) ||
+         !readLineTable( stream, width, height, lines ) ) {
         return false;
     }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/pixel_budget.h"
+
 class ROStreamBuf;
 class Sprite;
 
@@ -19,5 +21,8 @@ constexpr int32_t MAX_PALETTE_IMAGE_DIMENSION = 8192;
 // indices of every row's span, then for type 4 the alpha nibbles (low nibble first) and, when T > 0, a block of
 // (total + 131) / 128 bytes that is skipped. Missing index and alpha bytes read as 0.
 //
-// False when a rule is broken or the data ends early; the sprite's contents are then undefined.
+// False when a rule is broken, the data ends early or the picture's pixels do not fit the budget (taken from it
+// before they are allocated); the sprite's contents are then undefined. The form without a budget has a whole
+// entry's budget of its own.
+[[nodiscard]] bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name, PixelBudget& budget );
 [[nodiscard]] bool readPaletteImage( ROStreamBuf& stream, Sprite& sprite, std::string& name );

@@ -12,7 +12,7 @@ namespace
 constexpr size_t WAVE_HEADER_SIZE = 44;
 constexpr size_t EMBEDDED_AUDIO_UNUSED_SIZE = 17;
 
-using ImageDecoder = bool ( * )( ROStreamBuf&, std::vector<Sprite>& );
+using ImageDecoder = bool ( * )( ROStreamBuf&, std::vector<Sprite>&, PixelBudget& );
 
 struct EntryFormat
 {
@@ -84,6 +84,12 @@ bool isPictureKind( EntryKind kind )
 
 std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes )
 {
+    PixelBudget budget;
+    return decodeImages( name, bytes, budget );
+}
+
+std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes, PixelBudget& budget )
+{
     if ( !ENGINE_CHECK( !name.empty() ) || bytes.empty() ) {
         return {};
     }
@@ -95,13 +101,13 @@ std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uin
 
     ROStreamBuf stream( bytes );
     std::vector<Sprite> sprites;
-    if ( !format->imageDecoder( stream, sprites ) ) {
+    if ( !format->imageDecoder( stream, sprites, budget ) ) {
         return {};
     }
     return sprites;
 }
 
-bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites )
+bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget )
 {
     if ( stream.getLE16() != 1 || stream.getLE16() != 0 ) {
         return false;
@@ -118,9 +124,10 @@ bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites )
         return false;
     }
 
-    // Checked before allocating: the pixels must be there (bytes after them are ignored).
+    // Checked before allocating: the pixels must be there (bytes after them are ignored) and fit the budget, which
+    // also keeps both sides within the sprite's signed 32-bit sizes.
     const uint64_t pixelCount = static_cast<uint64_t>( width ) * height;
-    if ( pixelCount > stream.size() / 3 ) {
+    if ( pixelCount > stream.size() / 3 || !budget.take( width, height ) ) {
         return false;
     }
 
@@ -138,7 +145,7 @@ bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites )
     return !stream.fail();
 }
 
-bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites )
+bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget )
 {
     const uint16_t count = stream.getLE16();
     if ( count == 0 ) {
@@ -148,7 +155,7 @@ bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites )
     for ( uint16_t i = 0; i < count; ++i ) {
         Sprite sprite;
         std::string name;
-        if ( !readPaletteImage( stream, sprite, name ) ) {
+        if ( !readPaletteImage( stream, sprite, name, budget ) ) {
             return false;
         }
         sprites.push_back( std::move( sprite ) );
@@ -156,7 +163,7 @@ bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites )
     return true;
 }
 
-bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites )
+bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget )
 {
     if ( stream.getLE16() != 1 ) {
         return false;
@@ -169,7 +176,7 @@ bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites )
     sprites.resize( sprites.size() + firstCharacter );
     for ( uint8_t i = 0; i < glyphCount; ++i ) {
         Sprite glyph;
-        if ( !readGlyph( stream, glyph ) ) {
+        if ( !readGlyph( stream, glyph, budget ) ) {
             return false;
         }
         sprites.push_back( std::move( glyph ) );
@@ -178,7 +185,7 @@ bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites )
     return stream.size() == 0 && !stream.fail();
 }
 
-bool readGlyph( ROStreamBuf& stream, Sprite& sprite )
+bool readGlyph( ROStreamBuf& stream, Sprite& sprite, PixelBudget& budget )
 {
     const uint32_t width = stream.getLE32();
     const uint32_t height = stream.getLE32();
@@ -188,9 +195,9 @@ bool readGlyph( ROStreamBuf& stream, Sprite& sprite )
         return false;
     }
 
-    // Checked before allocating: the coverage bytes must all be there.
+    // Checked before allocating: the coverage bytes must all be there and fit the budget.
     const uint64_t pixelCount = static_cast<uint64_t>( width ) * height;
-    if ( pixelCount > stream.size() ) {
+    if ( pixelCount > stream.size() || !budget.take( width, height ) ) {
         return false;
     }
 
@@ -243,8 +250,10 @@ bool readSound( ROStreamBuf& stream, std::vector<uint8_t>& out )
     const uint32_t sampleRate = stream.getLE32();
     stream.skip( 4 );
     const uint16_t blockAlign = stream.getLE16();
-    // A header cut short; also samples whose count does not fit the header's 32-bit sizes.
-    if ( stream.fail() || stream.size() > std::numeric_limits<uint32_t>::max() - 36 ) {
+    // A header cut short; also samples whose count, or a byte rate that does not fit the header's 32-bit sizes.
+    constexpr uint64_t largestField = std::numeric_limits<uint32_t>::max();
+    if ( stream.fail() || stream.size() > largestField - 36 ||
+         static_cast<uint64_t>( sampleRate ) * blockAlign > largestField ) {
         return false;
     }
 
@@ -262,7 +271,7 @@ bool readSound( ROStreamBuf& stream, std::vector<uint8_t>& out )
     return !stream.fail();
 }
 
-bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites )
+bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget )
 {
     stream.skip( 2 );
     const uint16_t version = stream.getLE16();
@@ -271,7 +280,7 @@ bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites )
         stream.skip( static_cast<size_t>( count ) * 4 );
     }
 
-    if ( !readImageList( stream, sprites ) ) {
+    if ( !readImageList( stream, sprites, budget ) ) {
         return false;
     }
 
@@ -282,6 +291,12 @@ bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites )
 
 bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes )
 {
+    PixelBudget budget;
+    return checkEntry( name, bytes, budget );
+}
+
+bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes, PixelBudget& budget )
+{
     if ( bytes.empty() ) {
         return true;
     }
@@ -290,9 +305,9 @@ bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes )
     ROStreamBuf stream( bytes );
     switch ( getEntryKind( name ) ) {
     case EntryKind::LAYERS:
-        return readImageList( stream, sprites );
+        return readImageList( stream, sprites, budget );
     case EntryKind::ACTOR_SEQUENCE:
-        return readActorSequence( stream, sprites );
+        return readActorSequence( stream, sprites, budget );
     default:
         return true;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/pixel_budget.h"
 
 class ROStreamBuf;
 
@@ -41,26 +42,32 @@ EntryKind getEntryKind( const std::string& name );
 // Whether decodeImages decodes entries of this kind.
 bool isPictureKind( EntryKind kind );
 
-// The sprites of a picture, animation or font entry; empty for other names, empty bytes or bad data.
+// The sprites of a picture, animation or font entry; empty for other names, empty bytes or bad data, and for an
+// entry whose pictures hold more than MAX_ENTRY_PIXELS together (then the budget passed in is exceeded).
 // The name must not be empty.
 [[nodiscard]] std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes );
+[[nodiscard]] std::vector<Sprite> decodeImages( const std::string& name, const std::vector<uint8_t>& bytes,
+                                                PixelBudget& budget );
 
+// The decoders of one entry's pictures take every picture's pixels from the budget before allocating them.
 // Appends one sprite at (0, 0).
-[[nodiscard]] bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readBitmapRaw( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget );
 // Appends count sprites; the pictures' names are dropped.
-[[nodiscard]] bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readImageList( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget );
 // Appends F empty sprites and G glyphs.
-[[nodiscard]] bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites );
-[[nodiscard]] bool readGlyph( ROStreamBuf& stream, Sprite& sprite );
+[[nodiscard]] bool readFont( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget );
+[[nodiscard]] bool readGlyph( ROStreamBuf& stream, Sprite& sprite, PixelBudget& budget );
 
 // A complete audio file for a "sound." entry (raw samples become a RIFF WAVE file); empty for other names, empty
 // bytes or bad data. The name must not be empty.
 [[nodiscard]] std::vector<uint8_t> decodeSound( const std::string& name, const std::vector<uint8_t>& bytes );
-// Appends the audio file to out.
+// Appends the audio file to out. False when the header is cut short, when the samples or the byte rate (sample
+// rate x block align) do not fit the WAVE header's 32-bit fields.
 [[nodiscard]] bool readSound( ROStreamBuf& stream, std::vector<uint8_t>& out );
 
 // Appends the frames of an actor sequence.
-[[nodiscard]] bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites );
+[[nodiscard]] bool readActorSequence( ROStreamBuf& stream, std::vector<Sprite>& sprites, PixelBudget& budget );
 
 // Whether a "layers." or "actor_sequence." entry decodes; true for empty bytes and for every other name.
 [[nodiscard]] bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes );
+[[nodiscard]] bool checkEntry( const std::string& name, const std::vector<uint8_t>& bytes, PixelBudget& budget );

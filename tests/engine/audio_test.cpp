@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "engine/localevent.h"
 #include "engine/logging.h"
 #include "support/audio_capture.h"
+#include "support/sdl_events.h"
 #include "support/temp_directory.h"
 #include "support/tone_wave.h"
 
@@ -36,8 +38,11 @@ public:
         setenv( "HOME", _home.path().c_str(), 1 );
         setenv( "SDL_AUDIODRIVER", "disk", 1 );
         setenv( "SDL_DISKAUDIOFILE", capturePath().c_str(), 1 );
+        setenv( "SDL_VIDEODRIVER", "dummy", 1 );
         openLogFile();
-        ASSERT_EQ( SDL_Init( SDL_INIT_AUDIO ), 0 ) << SDL_GetError();
+        // Video for the window events of the event engine.
+        ASSERT_EQ( SDL_Init( SDL_INIT_AUDIO | SDL_INIT_VIDEO ), 0 ) << SDL_GetError();
+        EventProcessing::EventEngine::instance().setEventProcessingStates();
         Audio::Init();
         ASSERT_TRUE( Audio::isInitialized() ) << logText();
         Mixer::SetChannels();
@@ -196,6 +201,32 @@ TEST_F( AudioDeviceTest, MuteSilencesAndUnmuteRestoresTheVolumesFromBeforeTheFir
         Mixer::setVolume( 50 );
         Music::setVolume( 50 );
     }
+}
+
+TEST_F( AudioDeviceTest, WindowThatLosesTheFocusIsSilentUntilItGetsItBack )
+{
+    Mixer::setVolume( 50 );
+    const std::vector<uint8_t> tone = makeToneWave( { { 700, 0.25 } }, AMPLITUDE );
+    ASSERT_GE( Mixer::Play( tone.data(), static_cast<uint32_t>( tone.size() ), true ), 0 );
+
+    const auto measure = [this]() {
+        const size_t from = now() + DEVICE_LAG_FRAMES;
+        const std::vector<int16_t> samples = captureUntil( from, from + framesOf( 0.3 ) );
+        return peakOf( samples, 0, samples.size() );
+    };
+    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+
+    const int before = measure();
+    pushWindowEvent( SDL_WINDOWEVENT_FOCUS_LOST );
+    ASSERT_TRUE( eventEngine.handleEvents() );
+    const int unfocused = measure();
+    pushWindowEvent( SDL_WINDOWEVENT_FOCUS_GAINED );
+    ASSERT_TRUE( eventEngine.handleEvents() );
+    const int focused = measure();
+
+    EXPECT_NEAR( before, FULL_PEAK * 27 / 128, FULL_PEAK * 0.02 );
+    EXPECT_LT( unfocused, QUIET );
+    EXPECT_EQ( focused, before );
 }
 
 TEST_F( AudioDeviceTest, RewindTrackStartsAgainFromTheBeginningWithItsFadeInAfterItsEnd )

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/image_tool.h"
 #include "engine/serialize.h"
 #include "support/q7d_builder.h"
 
@@ -108,28 +109,67 @@ TEST( DecodeImagesTest, ImageListKeepsFileOrderAndEmptyImages )
     EXPECT_EQ( sprites[2].pixels()[0], OPAQUE | 0x060504u );
 }
 
+// A transparent picture of side x side pixels: every row's span is empty, so its bytes are the line table alone.
+PaletteImageFixture blankSquare( int32_t side )
+{
+    PaletteImageFixture image = emptyImage();
+    image.x2 = side;
+    image.y2 = side;
+    image.spans.assign( static_cast<size_t>( side ), { 0, 0 } );
+    return image;
+}
+
+// An image list of count blank squares, and the same list as the frames of an actor sequence.
+Bytes blankSquares( size_t count, int32_t side )
+{
+    return imageListBytes( std::vector<PaletteImageFixture>( count, blankSquare( side ) ) );
+}
+
+Bytes actorSequence( const Bytes& frames )
+{
+    return ByteBuilder().le16( 0 ).le16( 1 ).bytes( frames ).bytes( Bytes( 10, 0 ) ).data();
+}
+
 TEST( DecodeImagesTest, ImageListFailuresDropEverything )
 {
     PaletteImageFixture broken = smallImage( 1 );
     broken.paletteSize = 257;
+    // The largest picture there is fills an entry's budget alone.
+    const Bytes largestTwice = blankSquares( 2, MAX_PALETTE_IMAGE_DIMENSION );
 
     struct Case
     {
         const char* rule;
         Bytes bytes;
+        bool pastBudget;
+        uint64_t budgetPixels = MAX_ENTRY_PIXELS;
     };
 
     const std::vector<Case> cases = {
-        { "a count of 0", ByteBuilder().le16( 0 ).data() },
-        { "a failing image after a good one", imageListBytes( { smallImage( 1 ), broken } ) },
-        { "fewer images than counted", ByteBuilder().le16( 2 ).bytes( imageListBytes( { smallImage( 1 ) } ) ) },
+        { "a count of 0", ByteBuilder().le16( 0 ).data(), false },
+        { "a failing image after a good one", imageListBytes( { smallImage( 1 ), broken } ), false },
+        { "fewer images than counted", ByteBuilder().le16( 2 ).bytes( imageListBytes( { smallImage( 1 ) } ) ), false },
+        { "one picture more than a budget of four holds", blankSquares( 5, 16 ), true, 4 * 16 * 16 },
+        { "the largest picture twice", largestTwice, true },
     };
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        EXPECT_TRUE( decodeImages( "layers.x.q7d", test.bytes ).empty() );
-        EXPECT_FALSE( checkEntry( "layers.x.q7d", test.bytes ) );
+        PixelBudget decodeBudget( test.budgetPixels );
+        EXPECT_TRUE( decodeImages( "layers.x.q7d", test.bytes, decodeBudget ).empty() );
+        EXPECT_EQ( decodeBudget.isExceeded(), test.pastBudget );
+        PixelBudget sequenceBudget( test.budgetPixels );
+        EXPECT_FALSE( checkEntry( "actor_sequence.x.q7d", actorSequence( test.bytes ), sequenceBudget ) );
+        EXPECT_EQ( sequenceBudget.isExceeded(), test.pastBudget );
     }
+}
+
+TEST( DecodeImagesTest, PicturesFillingThePixelBudgetExactlyDecode )
+{
+    PixelBudget budget( 4 * 16 * 16 );
+    EXPECT_EQ( decodeImages( "animation.x.q7d", blankSquares( 4, 16 ), budget ).size(), 4u );
+    EXPECT_FALSE( budget.isExceeded() );
+    EXPECT_EQ( decodeImages( "layers.x.q7d", blankSquares( 1, MAX_PALETTE_IMAGE_DIMENSION ) ).size(), 1u );
 }
 
 TEST( BitmapRawTest, PixelsAreRedGreenBlueWithoutAlpha )
@@ -332,6 +372,12 @@ TEST( SoundTest, UnplayableEntriesGiveNothing )
 {
     ByteBuilder raw;
     appendRawSound( raw, 1, 8000, 1, { 1, 2, 3 } );
+    // The byte rate, sample rate x block align, must fit the header's 32 bits: 65537 x 65535 = 2^32 - 1 does,
+    // 65538 x 65535 does not.
+    ByteBuilder largestByteRate;
+    appendRawSound( largestByteRate, 1, 65537, 65535, { 1 } );
+    ByteBuilder byteRatePastField;
+    appendRawSound( byteRatePastField, 1, 65538, 65535, { 1 } );
 
     struct Case
     {
@@ -349,6 +395,7 @@ TEST( SoundTest, UnplayableEntriesGiveNothing )
         { "a capitalised prefix", "Sound.x.q7d", raw.data() },
         { "no bytes", "sound.x.q7d", {} },
         { "no name", "", raw.data() },
+        { "a byte rate past 32 bits", "sound.x.q7d", byteRatePastField.data() },
     };
 
     for ( const Case& test : cases ) {
@@ -357,6 +404,7 @@ TEST( SoundTest, UnplayableEntriesGiveNothing )
     }
 
     EXPECT_EQ( decodeSound( "sound.x.q7d", raw.data() ).size(), 47u );
+    EXPECT_EQ( decodeSound( "sound.x.q7d", largestByteRate.data() ).size(), 45u );
 }
 
 TEST( SoundTest, ReadSoundAppendsAndConsumesTheInput )
@@ -407,7 +455,8 @@ TEST( ActorSequenceTest, CheckEntryDecodesFramesAfterTheVersionedHeader )
 
         ROStreamBuf stream( test.bytes );
         sprites.clear();
-        EXPECT_EQ( readActorSequence( stream, sprites ), test.valid );
+        PixelBudget budget;
+        EXPECT_EQ( readActorSequence( stream, sprites, budget ), test.valid );
         if ( test.valid ) {
             EXPECT_EQ( sprites.size(), 2u );
             EXPECT_EQ( stream.size(), 0u );

@@ -126,6 +126,9 @@ private:
 
 TEST( AsyncManagerTest, TwoStartsMakeOneThreadThatDoesTheWork )
 {
+    // Runtime helpers that start a thread of their own with the first thread of the process (the thread sanitizer's)
+    // are running before the count.
+    std::thread( []() {} ).join();
     RecordingManager manager;
     const size_t threadsBefore = countProcessThreads();
 
@@ -149,6 +152,7 @@ TEST( AsyncManagerTest, TwoStartsMakeOneThreadThatDoesTheWork )
 
 TEST( AsyncManagerTest, StopWithoutThreadOrWhileIdleReturns )
 {
+    std::thread( []() {} ).join();
     RecordingManager manager;
     manager.stopWorker();
 

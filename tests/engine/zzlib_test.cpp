@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +18,30 @@ namespace
 {
 // Every output size handed to zlib's uncompress by the code under test.
 std::vector<uLong> uncompressBufferSizes;
+// The largest block asked of operator new since the last reset.
+size_t largestAllocation = 0;
 } // namespace
+
+// Stand in for the global allocation functions in this test program, to see how much a call allocates. Kept out
+// of line, so that the compiler does not pair their malloc and free with the new and delete of the callers.
+__attribute__( ( noinline ) ) void* operator new( size_t size )
+{
+    largestAllocation = std::max( largestAllocation, size );
+    if ( void* block = std::malloc( size == 0 ? 1 : size ) ) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+__attribute__( ( noinline ) ) void operator delete( void* block ) noexcept
+{
+    std::free( block );
+}
+
+__attribute__( ( noinline ) ) void operator delete( void* block, size_t /*size*/ ) noexcept
+{
+    std::free( block );
+}
 
 // Stands in for zlib's uncompress in this test program: records the buffer size and calls the real one.
 extern "C" int uncompress( Bytef* dest, uLongf* destLen, const Bytef* source, uLong sourceLen )
@@ -72,28 +98,73 @@ TEST( ZzlibTest, InflateGzipGivesAllOrNothing )
     badChecksum[badChecksum.size() - 8] ^= 0xFF;
     Bytes badMagic = gzipAbc;
     badMagic[0] = 0;
+    const Bytes gzipRandom = gzipBytes( randomBytes( 100000, 5 ) );
+
+    constexpr uint64_t gibibyte = uint64_t{ 1 } << 30;
+    const Bytes bombStatingItsSize = gzipZeros( 3 * gibibyte );
+    // gzip states the size modulo 4 GiB: this one claims 1000 bytes.
+    const Bytes bombWrappingItsSize = gzipZeros( 4 * gibibyte + 1000 );
+    // Nothing failing to inflate may allocate more than this.
+    constexpr size_t smallAllocation = 1 << 20;
 
     struct Case
     {
         const char* rule;
         Bytes input;
         Bytes expected;
+        InflateFailure failure;
     };
 
     const std::vector<Case> cases = {
-        { "a gzip member of abc", gzipAbc, abc },
-        { "input after the first member is ignored", followedByJunk, abc },
-        { "a raw zlib stream is refused", zlibStream( abc ), {} },
-        { "no input", {}, {} },
-        { "cut in the trailer", cut( gzipAbc, 1 ), {} },
-        { "cut before the trailer", cut( gzipAbc, 8 ), {} },
-        { "cut in the header", cut( gzipAbc, gzipAbc.size() - 5 ), {} },
-        { "a wrong checksum", badChecksum, {} },
-        { "a wrong magic", badMagic, {} },
+        { "a gzip member of abc", gzipAbc, abc, InflateFailure::NONE },
+        { "input after the first member is ignored", followedByJunk, abc, InflateFailure::NONE },
+        // Its last four bytes are the Adler-32 checksum, read as a size of about 654 MB.
+        { "a raw zlib stream is refused", zlibStream( abc ), {}, InflateFailure::STATED_SIZE_TOO_LARGE },
+        { "no input", {}, {}, InflateFailure::BAD_STREAM },
+        { "cut in the trailer", cut( gzipAbc, 1 ), {}, InflateFailure::BAD_STREAM },
+        { "cut before the trailer", cut( gzipAbc, 8 ), {}, InflateFailure::BAD_STREAM },
+        { "cut in the header", cut( gzipAbc, gzipAbc.size() - 5 ), {}, InflateFailure::BAD_STREAM },
+        { "a wrong checksum", badChecksum, {}, InflateFailure::BAD_STREAM },
+        { "a wrong magic", badMagic, {}, InflateFailure::BAD_STREAM },
+        { "a bomb whose trailer states 3 GiB is refused before inflating",
+          bombStatingItsSize,
+          {},
+          InflateFailure::STATED_SIZE_TOO_LARGE },
+        { "a bomb of 4 GiB whose trailer wraps to 1000 bytes stops past them",
+          bombWrappingItsSize,
+          {},
+          InflateFailure::PAST_STATED_SIZE },
+        { "a trailer stating one byte above the ceiling",
+          withStatedSize( gzipAbc, MAX_INFLATED_SIZE + 1 ),
+          {},
+          InflateFailure::STATED_SIZE_TOO_LARGE },
+        { "a trailer stating one byte less than the data",
+          withStatedSize( gzipAbc, 2 ),
+          {},
+          InflateFailure::PAST_STATED_SIZE },
+        { "a trailer stating half of the data",
+          withStatedSize( gzipRandom, 50000 ),
+          {},
+          InflateFailure::PAST_STATED_SIZE },
+        { "a trailer stating one byte more than the data",
+          withStatedSize( gzipAbc, 4 ),
+          {},
+          InflateFailure::BAD_STREAM },
+        { "a trailer stating the ceiling for three bytes",
+          withStatedSize( gzipAbc, MAX_INFLATED_SIZE ),
+          {},
+          InflateFailure::BAD_STREAM },
     };
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
+        largestAllocation = 0;
+        InflateFailure failure = InflateFailure::NONE;
+        EXPECT_EQ( inflateGzip( test.input.data(), test.input.size(), failure ), test.expected );
+        EXPECT_EQ( failure, test.failure );
+        if ( test.expected.empty() ) {
+            EXPECT_LE( largestAllocation, smallAllocation );
+        }
         EXPECT_EQ( inflateGzip( test.input ), test.expected );
         EXPECT_EQ( inflateGzip( test.input.data(), test.input.size() ), test.expected );
     }
@@ -113,6 +184,9 @@ TEST( ZzlibTest, InflateGzipCrossesChunkBoundaries )
     // Highly compressible: a little input expands to many chunks.
     const Bytes zeros( 1 << 20, 0 );
     EXPECT_EQ( inflateGzip( gzipBytes( zeros ) ), zeros );
+    // The test's own bomb builder makes whole, valid streams.
+    const Bytes moreZeros( ( 3 << 20 ) + 5, 0 );
+    EXPECT_EQ( inflateGzip( gzipZeros( moreZeros.size() ) ), moreZeros );
 }
 
 TEST( ZzlibTest, CompressDataMakesAZlibStream )

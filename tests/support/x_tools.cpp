@@ -2,34 +2,14 @@
 
 #include <X11/Xlib.h>
 #include <cctype>
-#include <csignal>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "support/file_bytes.h"
-#include "support/process.h"
+#include "support/program_run.h"
 #include "support/temp_directory.h"
 
 namespace
 {
-std::string findProgram( const std::string& name )
-{
-    const char* path = std::getenv( "PATH" );
-    std::istringstream directories( path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin" );
-    std::string directory;
-    while ( std::getline( directories, directory, ':' ) ) {
-        const std::string candidate = directory + "/" + name;
-        struct stat status
-        {};
-        if ( stat( candidate.c_str(), &status ) == 0 && S_ISREG( status.st_mode ) && ( status.st_mode & 0111 ) != 0 ) {
-            return candidate;
-        }
-    }
-    return name;
-}
-
 struct XDisplayCloser
 {
     void operator()( ::Display* display ) const { XCloseDisplay( display ); }
@@ -93,22 +73,7 @@ std::optional<Screenshot> parsePpm( const std::vector<uint8_t>& bytes )
 ToolResult runTool( const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
                     const std::chrono::milliseconds timeout )
 {
-    const TempDirectory output;
-    ChildProcess process;
-    ToolResult result;
-    if ( !process.start( findProgram( program ), arguments, { { "DISPLAY", display } }, {}, output.path() ) ) {
-        return result;
-    }
-
-    result.status = process.waitForExit( timeout );
-    if ( !process.hasExited() ) {
-        process.sendSignal( SIGKILL );
-        process.waitForExit( std::chrono::seconds( 10 ) );
-        result.status.reset();
-    }
-    result.output = process.standardOutput();
-    result.errorOutput = process.standardError();
-    return result;
+    return runProgram( program, arguments, { { "DISPLAY", display } }, timeout );
 }
 
 bool requestWindowClose( const std::string& display, const uint64_t window )

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 // Clients of an X server (see XvfbServer) for tests that drive a real window.
 
-struct ToolResult
-{
-    // Nothing when the tool did not end in time (it is then killed) or died from a signal.
-    std::optional<int> status;
-    std::string output;
-    std::string errorOutput;
-};
+// The status and output of an X client.
+using ToolResult = ProgramResult;
 
 // Runs a program found on PATH as a client of the display, with a time limit.
 ToolResult runTool( const std::string& display, const std::string& program, const std::vector<std::string>& arguments,

@@ -7,10 +7,12 @@
 #include "datakit/archive_writer.h"
 #include "datakit/file_io.h"
 #include "datakit/kit_commands.h"
+#include "datakit/picture_writer.h"
 #include "datakit/sample_layout.h"
 #include "datakit/sample_set.h"
 #include "datakit/sound_writer.h"
 #include "engine/q7r_file.h"
+#include "support/gzip_bytes.h"
 #include "support/process.h"
 #include "support/temp_directory.h"
 
@@ -140,13 +142,47 @@ TEST_F( KitCommandTest, DamagedEntryFailsCheckAndIsNamed )
     }
 }
 
-TEST_F( KitCommandTest, EntryThatInflatesButDoesNotDecodeFailsCheck )
+// A transparent picture of side x side pixels whose rows have empty spans: the line table alone.
+std::vector<uint8_t> blankSquare( int32_t side )
+{
+    datakit::PaletteImage image;
+    image.palette = { { 0, 0, 0 } };
+    image.width = side;
+    image.height = side;
+    image.rows.assign( static_cast<size_t>( side ), { 0, 0 } );
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE( datakit::appendPaletteImage( image, bytes ) );
+    return bytes;
+}
+
+// Count blank pictures of 8192 x 8192 as an image list, and as the frames of an actor sequence.
+std::vector<uint8_t> largestSquares( uint16_t count, bool asActorSequence )
+{
+    std::vector<uint8_t> bytes;
+    if ( asActorSequence ) {
+        bytes = { 0, 0, 1, 0 };
+    }
+    bytes.push_back( static_cast<uint8_t>( count ) );
+    bytes.push_back( static_cast<uint8_t>( count >> 8 ) );
+    const std::vector<uint8_t> square = blankSquare( 8192 );
+    for ( uint16_t i = 0; i < count; ++i ) {
+        bytes.insert( bytes.end(), square.begin(), square.end() );
+    }
+    if ( asActorSequence ) {
+        bytes.insert( bytes.end(), 10, 0 );
+    }
+    return bytes;
+}
+
+TEST_F( KitCommandTest, EntryThatDoesNotInflateOrDecodeFailsCheckAndSaysWhy )
 {
     struct Case
     {
         const char* entry;
         std::vector<uint8_t> data;
         const char* problem; // empty: the entry is good
+        // Stored as they are instead of the gzip stream of the data.
+        std::vector<uint8_t> stored = {};
     };
     const Case cases[] = {
         { "layers.count_zero.q7d", { 0, 0 }, "does not decode as a layers entry" },
@@ -156,11 +192,32 @@ TEST_F( KitCommandTest, EntryThatInflatesButDoesNotDecodeFailsCheck )
           "does not decode as a bitmap_raw entry" },
         { "sound.header_cut_short.q7d", std::vector<uint8_t>( 10, 0 ), "does not decode as a sound entry" },
         { "text.anything.txt", { 'a', 'b', 'c' }, "" },
+        { "layers.one_largest_picture.q7d", largestSquares( 1, false ), "" },
+        { "layers.past_the_pixel_limit.q7d", largestSquares( 2, false ),
+          "does not decode as a layers entry: its pictures hold more than the limit of 67108864 pixels" },
+        { "actor_sequence.past_the_pixel_limit.q7d", largestSquares( 2, true ),
+          "does not decode as an actor sequence: its pictures hold more than the limit of 67108864 pixels" },
+        { "layers.bomb.q7d",
+          {},
+          "does not inflate: its gzip trailer states 3221225472 bytes, more than the limit of 536870912 bytes",
+          gzipZeros( uint64_t{ 3 } << 30 ) },
+        { "layers.trailer_stating_less.q7d",
+          {},
+          "does not inflate: it inflates to more than the 1000 bytes its gzip trailer states",
+          withStatedSize( gzipBytes( std::vector<uint8_t>( 2000, 7 ) ), 1000 ) },
+        { "layers.trailer_stating_more.q7d",
+          {},
+          "does not inflate: the gzip stream is damaged",
+          withStatedSize( gzipBytes( std::vector<uint8_t>( 2000, 7 ) ), 3000 ) },
     };
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.entry );
         datakit::ArchiveWriter writer;
-        writer.addCompressedEntry( test.entry, test.data );
+        if ( test.stored.empty() ) {
+            writer.addCompressedEntry( test.entry, test.data );
+        } else {
+            writer.addEntry( test.entry, test.stored );
+        }
         const std::string path = _work.file( "one.q7r" );
         ASSERT_TRUE( writer.writeFile( path ) );
         const CommandResult result = run( datakit::runCheckCommand, { path } );

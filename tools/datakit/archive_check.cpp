@@ -1,3 +1,5 @@
+#include <string>
+
 #include "datakit/archive_check.h"
 #include "datakit/archive_refusal.h"
 #include "datakit/entry_kind.h"
@@ -7,21 +9,50 @@
 
 namespace
 {
+std::string pixelLimitText()
+{
+    return "its pictures hold more than the limit of " + std::to_string( MAX_ENTRY_PIXELS ) +
+           " pixels (64 Mi, 256 MiB) per entry";
+}
+
 // Why the inflated entry does not decode; empty when it does (or when the engine has no decoder for it).
 std::string decodeProblem( const std::string& name, const std::vector<uint8_t>& data )
 {
     const EntryKind kind = getEntryKind( name );
+    PixelBudget budget;
     if ( isPictureKind( kind ) ) {
-        return decodeImages( name, data ).empty() ? "does not decode as a " + datakit::getKindName( name ) + " entry"
-                                                  : std::string();
+        if ( !decodeImages( name, data, budget ).empty() ) {
+            return {};
+        }
+        return "does not decode as a " + datakit::getKindName( name ) + " entry" +
+               ( budget.isExceeded() ? ": " + pixelLimitText() : std::string() );
     }
     if ( kind == EntryKind::SOUND ) {
         return decodeSound( name, data ).empty() ? "does not decode as a sound entry" : std::string();
     }
     if ( kind == EntryKind::ACTOR_SEQUENCE ) {
-        return checkEntry( name, data ) ? std::string() : "does not decode as an actor sequence";
+        if ( checkEntry( name, data, budget ) ) {
+            return {};
+        }
+        return "does not decode as an actor sequence" +
+               ( budget.isExceeded() ? ": " + pixelLimitText() : std::string() );
     }
     return {};
+}
+
+// Why the stored bytes do not inflate.
+std::string inflateProblem( const std::vector<uint8_t>& stored, const InflateFailure failure )
+{
+    const std::string statedSize = std::to_string( getGzipStatedSize( stored.data(), stored.size() ) );
+    switch ( failure ) {
+    case InflateFailure::STATED_SIZE_TOO_LARGE:
+        return "does not inflate: its gzip trailer states " + statedSize + " bytes, more than the limit of " +
+               std::to_string( MAX_INFLATED_SIZE ) + " bytes (512 MiB) per entry";
+    case InflateFailure::PAST_STATED_SIZE:
+        return "does not inflate: it inflates to more than the " + statedSize + " bytes its gzip trailer states";
+    default:
+        return "does not inflate: the gzip stream is damaged, cut short or empty";
+    }
 }
 
 } // namespace
@@ -56,9 +87,9 @@ ArchiveCheck checkArchive( const std::string& path )
         if ( stored.empty() ) {
             problem = "its stored bytes cannot be read";
         } else {
-            const std::vector<uint8_t> data = inflateGzip( stored );
-            problem = data.empty() ? "does not inflate: the gzip stream is damaged, cut short or empty"
-                                   : decodeProblem( name, data );
+            InflateFailure failure = InflateFailure::NONE;
+            const std::vector<uint8_t> data = inflateGzip( stored.data(), stored.size(), failure );
+            problem = data.empty() ? inflateProblem( stored, failure ) : decodeProblem( name, data );
         }
         if ( !problem.empty() ) {
             check.failures.emplace_back( name, problem );

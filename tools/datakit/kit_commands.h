@@ -25,4 +25,6 @@ int runCatalogueCommand( const std::vector<std::string>& arguments, std::ostream
 // doctor [PROGRAM]: what the game finds and can open when started as PROGRAM; 0 when it would start with
 // everything, 1 when it would not start, 2 when it would start without something (sound, saved settings, ...).
 int runDoctorCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// icon SIZE PNG: the engine's icon, SIZE x SIZE pixels, as a PNG file.
+int runIconCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 } // namespace datakit

@@ -1,5 +1,5 @@
-// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, and prints translation
-// catalogues.
+// q7r-kit: writes, lists, checks, extracts and packs the game's resource archives, prints translation
+// catalogues and draws the engine's icon.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -32,6 +32,8 @@ const CommandEntry COMMANDS[] = {
       datakit::runCatalogueCommand },
     { "doctor", "doctor [PROGRAM]               what the game finds and can open when started, and what fails",
       datakit::runDoctorCommand },
+    { "icon", "icon SIZE PNG                  draw the engine's icon, SIZE x SIZE pixels, as a PNG file",
+      datakit::runIconCommand },
 };
 
 void printUsage( std::ostream& out )
