@@ -214,7 +214,7 @@ TEST( Doctor, HotKeyLinesTheReaderRefusesAndTheCatalogueAreShown )
                    "  line 3: default right = nothing: names no key; the default RIGHT is kept\n",
                    "  line 4: jump = SPACE: not an action of this version; ignored\n",
                    "  line 5: toggle fullscreen =: no key given; the default F4 is kept\n",
-                   // The start-up reads "lang" but does not apply it, so no catalogue is loaded.
-                   "Catalogue: lang = de is not applied at start-up by this version; the texts are English\n" },
+                   // The sample set has no catalogues.
+                   "Catalogue: lang/de.mo is in none of the data directories; the texts stay English\n" },
                  { "line 2:" } );
 }

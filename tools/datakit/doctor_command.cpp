@@ -250,11 +250,8 @@ std::string loadCatalogue( const std::string& writtenLanguage, Verdict& verdict 
         if ( writtenLanguage.empty() ) {
             return "Catalogue: none needed, the texts are English\n";
         }
-        const bool isKnown = tarnwick::getLanguageFromAbbreviation( writtenLanguage ) != language;
         verdict.lacks( "the catalogue for lang = " + writtenLanguage );
-        return "Catalogue: lang = " + writtenLanguage +
-               ( isKnown ? " is not applied at start-up by this version" : " names no language the game offers" ) +
-               "; the texts are English\n";
+        return "Catalogue: lang = " + writtenLanguage + " names no language the game offers; the texts are English\n";
     }
 
     const std::string name = std::string( "lang/" ) + tarnwick::getLanguageAbbreviation( language ) + ".mo";

@@ -131,6 +131,10 @@ bool Settings::load( const std::string& path )
     if ( config.hasKey( KEY_RESOLUTION ) ) {
         _resolution = config.getResolution( KEY_RESOLUTION, ResolutionInfo{ 800, 600, 800, 600 } );
     }
+    // The language is kept as written: the start-up loads its catalogue, and a later save must not drop it.
+    if ( config.hasKey( KEY_LANGUAGE ) ) {
+        setLanguage( config.getString( KEY_LANGUAGE ) );
+    }
     if ( config.hasKey( KEY_FIRST_TIME_GAME_RUN ) && config.getString( KEY_FIRST_TIME_GAME_RUN ) == "off" ) {
         _isFirstGameRun = false;
     }

@@ -21,8 +21,8 @@ public:
     // Reads the file and applies it. False when the file cannot be read; nothing changes then.
     [[nodiscard]] bool load( const std::string& path );
     // The lines of a configuration file, read as `load` reads it, that do not take effect as written: the reader's
-    // own refusals, names that are no setting, and values that fall back; in file order. "debug" and "lang" are
-    // carried but not applied, so their values are not judged.
+    // own refusals, names that are no setting, and values that fall back; in file order. "debug" is carried but
+    // not applied and "lang" is taken as written, so their values are not judged.
     static std::vector<TinyConfig::RefusedLine> findRefusedLines( const TinyConfig& config );
     // Writes the configuration file into the configuration directory, replacing the old one only
     // once the new text is completely on disk. False when the name is empty or writing failed.

@@ -114,10 +114,9 @@ TEST( Settings, SavedFileLoadsBackToTheSameText )
         settings.setSystemInfo( false );
         settings.setNearestScaling( false );
         settings.setFirstGameRun( true );
+        settings.setLanguage( "" );
 
         ASSERT_TRUE( settings.load( environment.configPath() ) );
-        // "lang" is carried by the file but not applied when it is read.
-        settings.setLanguage( "de" );
         EXPECT_EQ( settings.toString(), saved );
         EXPECT_TRUE( tarnwick::systemInfoHooks().isEnabled );
         EXPECT_TRUE( Display::instance().engine().isNearestScaling() );
@@ -141,7 +140,7 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
         { "fullscreen = On", []( const Settings& s ) { EXPECT_FALSE( s.isFullScreen() ); }, true },
         { "first time game run = no", []( const Settings& s ) { EXPECT_TRUE( s.isFirstGameRun() ); }, true },
         { "first time game run = off", []( const Settings& s ) { EXPECT_FALSE( s.isFirstGameRun() ); }, false },
-        { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "" ); }, false },
+        { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "fr" ); }, false },
         { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); },
           true },
         { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); }, false },
