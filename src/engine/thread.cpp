@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <SDL_thread.h>
+
 #include "engine/check.h"
 
 namespace MultiThreading
@@ -17,7 +19,12 @@ void AsyncManager::createWorker()
     _runFlag = true;
 
     try {
-        _workerThread = std::make_unique<std::thread>( workerLoop, this );
+        _workerThread = std::make_unique<std::thread>( [this]() {
+            workerLoop( this );
+            // SDL keeps per-thread data (its error text) for every thread that calls it, and frees it by itself
+            // only for the threads it started.
+            SDL_TLSCleanup();
+        } );
     } catch ( const std::system_error& ) {
         throw std::system_error( std::make_error_code( std::errc::resource_unavailable_try_again ) );
     }

@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,33 @@ size_t countProcessThreads()
         ++count;
     }
     return count;
+}
+
+// Runtime helpers that start a thread of their own with the first other thread of the process (the thread
+// sanitizer's) are running after this, and the thread that started them is gone.
+void startRuntimeHelperThreads()
+{
+    pid_t helperStarter = 0;
+    std::thread( [&helperStarter]() { helperStarter = static_cast<pid_t>( syscall( SYS_gettid ) ); } ).join();
+    const std::string entry = "/proc/self/task/" + std::to_string( helperStarter );
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ( std::filesystem::exists( entry ) && std::chrono::steady_clock::now() < deadline ) {
+        std::this_thread::sleep_for( 1ms );
+    }
+}
+
+// A joined thread can stay listed for a moment while the kernel finishes its exit, so a count that must drop is
+// awaited.
+bool waitForThreadCount( const size_t expected )
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ( countProcessThreads() != expected ) {
+        if ( std::chrono::steady_clock::now() > deadline ) {
+            return false;
+        }
+        std::this_thread::sleep_for( 1ms );
+    }
+    return true;
 }
 
 // A worker of numbered requests that records what it executes and can be held inside a task.
@@ -126,9 +157,7 @@ private:
 
 TEST( AsyncManagerTest, TwoStartsMakeOneThreadThatDoesTheWork )
 {
-    // Runtime helpers that start a thread of their own with the first thread of the process (the thread sanitizer's)
-    // are running before the count.
-    std::thread( []() {} ).join();
+    startRuntimeHelperThreads();
     RecordingManager manager;
     const size_t threadsBefore = countProcessThreads();
 
@@ -147,12 +176,12 @@ TEST( AsyncManagerTest, TwoStartsMakeOneThreadThatDoesTheWork )
     EXPECT_NE( threads[0], std::this_thread::get_id() );
 
     manager.stopWorker();
-    EXPECT_EQ( countProcessThreads(), threadsBefore );
+    EXPECT_TRUE( waitForThreadCount( threadsBefore ) ) << countProcessThreads() << " threads";
 }
 
 TEST( AsyncManagerTest, StopWithoutThreadOrWhileIdleReturns )
 {
-    std::thread( []() {} ).join();
+    startRuntimeHelperThreads();
     RecordingManager manager;
     manager.stopWorker();
 
@@ -161,7 +190,7 @@ TEST( AsyncManagerTest, StopWithoutThreadOrWhileIdleReturns )
     manager.waitForExecuted( 1 );
     // Idle now: waiting for work.
     manager.stopWorker();
-    EXPECT_EQ( countProcessThreads(), threadsBefore );
+    EXPECT_TRUE( waitForThreadCount( threadsBefore ) ) << countProcessThreads() << " threads";
     EXPECT_EQ( manager.executed(), std::vector<int>{ 7 } );
 
     manager.stopWorker();
