@@ -14,9 +14,6 @@ const char* const LOAD_NAME = "`anonymous-namespace'::MOFile::load";
 constexpr uint32_t MAGIC_LITTLE_ENDIAN = 0x950412de;
 constexpr uint32_t MAGIC_BIG_ENDIAN = 0xde120495;
 
-// Header fields: magic, revision, string count, id table offset, translation table offset.
-constexpr size_t REVISION_OFFSET = 4;
-
 // The header line that names the charset, as in "Content-Type: text/plain; charset=UTF-8".
 const std::string CONTENT_TYPE = "Content-Type:";
 const std::string CHARSET = "charset=";
@@ -98,6 +95,8 @@ bool MOFile::load( const std::string& name, const std::string& path )
     }
     file.close();
 
+    // The header's fields follow one another: magic, revision, string count, id table offset, translation table
+    // offset.
     ROStreamBuf stream( bytes );
     uint32_t magic = 0;
     for ( int i = 0; i < 4; ++i ) {
