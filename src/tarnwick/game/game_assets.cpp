@@ -36,6 +36,9 @@ const std::array<const char*, AUDIO_COUNT - 1> audioEntryNames = { "sound.main_m
 ArchiveFile mainArchive;
 ArchiveFile musicArchive;
 std::array<std::vector<Sprite>, IMAGE_COUNT> spriteCache;
+// Entries already read from the open main archive: one that was missing or refused is not read, inflated and
+// decoded again on every lookup (text measuring looks a font up once per character).
+std::array<bool, IMAGE_COUNT> isSpriteEntryRead{};
 std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
 
 const Sprite emptySprite;
@@ -136,7 +139,9 @@ const Sprite& getSprite( ImageId id, int32_t index )
     }
 
     std::vector<Sprite>& sprites = spriteCache[static_cast<size_t>( value )];
-    if ( sprites.empty() ) {
+    // Before the main archive is open nothing is remembered.
+    if ( !isSpriteEntryRead[static_cast<size_t>( value )] && !mainArchive.getEntries().empty() ) {
+        isSpriteEntryRead[static_cast<size_t>( value )] = true;
         const std::string name = getImageEntryName( id );
         if ( name.empty() ) {
             return emptySprite;

@@ -131,6 +131,33 @@ TEST( GameAssets, SpritesComeFromTheMainArchiveAndStayCached )
     } );
 }
 
+TEST( GameAssets, AnEntryThatWasRefusedIsNotReadAgain )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        const std::vector<uint8_t> background = gzipBytes( rawBitmap( 4, 2 ) );
+        // The same size, but the first deflate block (after the 10-byte gzip header) has the reserved type.
+        std::vector<uint8_t> broken = background;
+        broken[10] = 0xFF;
+        const auto mainArchive = [&background]( const std::vector<uint8_t>& smallBackground ) {
+            ArchiveBuilder archive;
+            archive.addEntry( "bitmap_raw.menu.main.0800.q7d", smallBackground );
+            archive.addEntry( "bitmap_raw.menu.main.1024.q7d", background );
+            return archive;
+        };
+        environment.writeArchive( "valdmoor.q7r", mainArchive( broken ) );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        EXPECT_TRUE( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).empty() );
+        EXPECT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_1024, 0 ).width(), 4 );
+
+        // The open file now holds the intact entry at the same place: the refusal stands, nothing is read again.
+        environment.writeArchive( "valdmoor.q7r", mainArchive( background ) );
+        EXPECT_TRUE( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).empty() );
+    } );
+}
+
 TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
 {
     runInFreshProcess( []() {
