@@ -173,6 +173,41 @@ Bytes compiledCatalogue( const std::filesystem::path& work, const std::string& o
     return Bytes( std::istreambuf_iterator<char>( file ), std::istreambuf_iterator<char>() );
 }
 
+// An input of the text target: its parts as the fuzzer's data provider reads strings from the front (a backslash
+// doubled, a backslash and another byte ending a part), and the bytes that it reads numbers from, backwards, at
+// the end.
+Bytes textInput( const std::vector<std::string>& parts, const Bytes& numbers )
+{
+    Bytes bytes;
+    for ( const std::string& part : parts ) {
+        for ( const char character : part ) {
+            bytes.push_back( static_cast<uint8_t>( character ) );
+            if ( character == '\\' ) {
+                bytes.push_back( static_cast<uint8_t>( character ) );
+            }
+        }
+        bytes.push_back( '\\' );
+        bytes.push_back( ';' );
+    }
+    bytes.insert( bytes.end(), numbers.begin(), numbers.end() );
+    return bytes;
+}
+
+// Numbers for the text target: the same byte everywhere, or a repeating ramp.
+Bytes sameBytes( uint8_t value )
+{
+    return Bytes( 96, value );
+}
+
+Bytes rampBytes()
+{
+    Bytes bytes;
+    for ( int i = 0; i < 96; ++i ) {
+        bytes.push_back( static_cast<uint8_t>( i * 37 ) );
+    }
+    return bytes;
+}
+
 bool writeSeed( const std::filesystem::path& directory, const std::string& name, const Bytes& bytes )
 {
     std::error_code error;
@@ -229,6 +264,19 @@ int main( int argc, char** argv )
         writeSeed( root / "inflate_fuzz", "bitmap", datakit::gzipBytes( bitmap() ) ) &&
         writeSeed( root / "config_fuzz", "settings", textBytes( settingsText ) ) &&
         writeSeed( root / "config_fuzz", "changed_settings", textBytes( changedSettingsText ) ) &&
+        writeSeed( root / "text_fuzz", "menu_words",
+                   textInput( { "New Game", "Load Game", "The quick brown fox jumps over the lazy dog." },
+                              sameBytes( 0x40 ) ) ) &&
+        writeSeed( root / "text_fuzz", "breaks_and_long_words",
+                   textInput( { "Wwwwwwwwwwwwwwwwwwwwwwwwww\nline two  with   spaces   \n\n-jig-saw- T|g?",
+                                "a b c d e f g h i j k l m n o p" },
+                              rampBytes() ) ) &&
+        writeSeed( root / "text_fuzz", "codes_past_the_font",
+                   textInput( { "Gr\xc3\xbc\xc3\x9f"
+                                "e \x7f\x80\xff\x01\x1f end",
+                                "\\ back\\slash" },
+                              sameBytes( 0xff ) ) ) &&
+        writeSeed( root / "text_fuzz", "narrow", textInput( { "...", "" }, sameBytes( 0x03 ) ) ) &&
         writeSeed( root / "config_fuzz", "edited",
                    textBytes( "  FullScreen\t=  on\r\nresolution = 800 x 600 x 2\n# note\nlang = a = b\n" ) );
     return written ? 0 : 1;
