@@ -24,12 +24,7 @@ class DisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
-        display().setPreRenderHook( {} );
-        display().setPostRenderHook( {} );
-        display().cursor().show( false );
+        _engine = installQuietRecordingEngine();
         display().cursor().enableSoftwareEmulation( false );
     }
 

@@ -44,9 +44,7 @@ protected:
     void SetUp() override
     {
         EventProcessing::EventEngine::instance().setMouseMotionCallback( {} );
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
+        _engine = installRecordingEngine();
         display().setPreRenderHook( {} );
         display().setPostRenderHook( {} );
         display().setResolution( { 800, 600 } );

@@ -131,12 +131,7 @@ protected:
     {
         SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
         EventProcessing::EventEngine::instance().setKeyCallback( {} );
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
-        display().setPreRenderHook( {} );
-        display().setPostRenderHook( {} );
-        display().cursor().show( false );
+        _engine = installQuietRecordingEngine();
         releaseMouseInTheCorner();
     }
 

@@ -31,10 +31,8 @@ class DisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
+        _engine = installRecordingEngine();
         Display& display = Display::instance();
-        display.setEngine( std::move( engine ) );
         display.setResolution( { WIDTH, HEIGHT, WIDTH, HEIGHT } );
         ASSERT_EQ( display.width(), WIDTH );
         display.cursor().show( false );
