@@ -39,11 +39,16 @@ bool isLineTableValid( const std::vector<LineInfo>& lines, int32_t width )
 Palette readPalette( ROStreamBuf& stream, uint32_t paletteSize, uint32_t transparentCount )
 {
     Palette palette{};
-    for ( uint32_t i = 0; i < paletteSize; ++i ) {
-        const uint32_t red = stream.get8();
-        const uint32_t green = stream.get8();
-        const uint32_t blue = stream.get8();
-        palette[i] = 0xFF000000u | blue << 16 | green << 8 | red;
+    const ByteView entries = stream.getRawView( static_cast<size_t>( paletteSize ) * 3 );
+    if ( entries.size != static_cast<size_t>( paletteSize ) * 3 ) {
+        // Cut short: the picture fails as a read past the end does.
+        stream.setFail( true );
+        return palette;
+    }
+    const uint8_t* entry = entries.data;
+    for ( uint32_t i = 0; i < paletteSize; ++i, entry += 3 ) {
+        palette[i] =
+            0xFF000000u | static_cast<uint32_t>( entry[2] ) << 16 | static_cast<uint32_t>( entry[1] ) << 8 | entry[0];
     }
     // Entries past the palette size stay opaque black.
     for ( uint32_t i = paletteSize; i < MAX_PALETTE_SIZE; ++i ) {
@@ -180,8 +185,13 @@ bool readHeader( ROStreamBuf& stream, PaletteImageHeader& header, std::string& n
 
     const uint16_t nameLength = stream.getLE16();
     if ( nameLength > 0 ) {
-        const std::vector<uint8_t> nameBytes = stream.getRaw( nameLength );
-        name.assign( nameBytes.begin(), nameBytes.end() );
+        // A name cut short leaves nothing to read after it, so the header fails below.
+        const ByteView nameBytes = stream.getRawView( nameLength );
+        if ( nameBytes.size > 0 ) {
+            name.assign( reinterpret_cast<const char*>( nameBytes.data ), nameBytes.size );
+        } else {
+            name.clear();
+        }
     } else {
         name.clear();
     }
