@@ -39,11 +39,16 @@ bool isLineTableValid( const std::vector<LineInfo>& lines, int32_t width )
 Palette readPalette( ROStreamBuf& stream, uint32_t paletteSize, uint32_t transparentCount )
 {
     Palette palette{};
-    for ( uint32_t i = 0; i < paletteSize; ++i ) {
-        const uint32_t red = stream.get8();
-        const uint32_t green = stream.get8();
-        const uint32_t blue = stream.get8();
-        palette[i] = 0xFF000000u | blue << 16 | green << 8 | red;
+    const ByteView entries = stream.getRawView( static_cast<size_t>( paletteSize ) * 3 );
+    if ( entries.size != static_cast<size_t>( paletteSize ) * 3 ) {
+        // Cut short: the picture fails as a read past the end does.
+        stream.setFail( true );
+        return palette;
+    }
+    const uint8_t* entry = entries.data;
+    for ( uint32_t i = 0; i < paletteSize; ++i, entry += 3 ) {
+        palette[i] =
+            0xFF000000u | static_cast<uint32_t>( entry[2] ) << 16 | static_cast<uint32_t>( entry[1] ) << 8 | entry[0];
     }
     // Entries past the palette size stay opaque black.
     for ( uint32_t i = paletteSize; i < MAX_PALETTE_SIZE; ++i ) {
@@ -55,38 +60,99 @@ Palette readPalette( ROStreamBuf& stream, uint32_t paletteSize, uint32_t transpa
     return palette;
 }
 
-void decodeRows( ROStreamBuf& stream, const std::vector<LineInfo>& lines, const Palette& palette, Sprite& sprite )
+// Bytes taken from the stream as one view; a byte past the view's end reads as 0, as a short block does.
+struct PaddedBytes
 {
-    const int32_t width = sprite.width();
-    uint32_t* row = sprite.pixels();
-    for ( const LineInfo& line : lines ) {
-        std::fill( row, row + width, 0u );
-        if ( line.startX != line.endX ) {
-            // A short block is padded with zeros, which some pictures rely on.
-            const std::vector<uint8_t> indices = stream.getRaw( static_cast<size_t>( line.endX - line.startX ) );
-            uint32_t* out = row + line.startX;
-            for ( const uint8_t index : indices ) {
-                *out++ = palette[index];
-            }
+    ByteView view;
+
+    uint8_t at( uint64_t position ) const { return position < view.size ? view.data[position] : 0; }
+};
+
+// A four-bit alpha scaled to eight bits (times 17), in the alpha byte of a pixel.
+constexpr std::array<uint32_t, 16> ALPHA_BYTES = []() {
+    std::array<uint32_t, 16> bytes{};
+    for ( uint32_t alpha = 0; alpha < 16; ++alpha ) {
+        bytes[alpha] = alpha * 17u << 24;
+    }
+    return bytes;
+}();
+
+// The span pixels of one row from their index bytes; missing index bytes select palette entry 0.
+void writeSpan( uint32_t* out, size_t count, const PaddedBytes& indices, uint64_t firstSpanPixel,
+                const Palette& palette )
+{
+    const size_t available =
+        firstSpanPixel < indices.view.size
+            ? static_cast<size_t>( std::min<uint64_t>( count, indices.view.size - firstSpanPixel ) )
+            : 0;
+    if ( available > 0 ) {
+        const uint8_t* in = indices.view.data + firstSpanPixel;
+        for ( size_t i = 0; i < available; ++i ) {
+            out[i] = palette[in[i]];
         }
-        row += width;
+    }
+    std::fill( out + available, out + count, palette[0] );
+}
+
+// The same with each pixel's alpha from the nibbles: byte k holds the alpha of span pixel 2k in its low nibble and
+// of span pixel 2k + 1 in its high nibble. The colours come from a palette whose alpha bytes are 0.
+void writeSpanWithAlpha( uint32_t* out, size_t count, const PaddedBytes& indices, const PaddedBytes& nibbles,
+                         uint64_t firstSpanPixel, const Palette& colors )
+{
+    const auto onePixel = [&]( uint64_t spanPixel ) {
+        const uint8_t packed = nibbles.at( spanPixel / 2 );
+        const uint32_t alpha = ( spanPixel % 2 == 0 ) ? ( packed & 0x0Fu ) : static_cast<uint32_t>( packed >> 4 );
+        return colors[indices.at( spanPixel )] | ALPHA_BYTES[alpha];
+    };
+
+    uint64_t spanPixel = firstSpanPixel;
+    const uint64_t end = firstSpanPixel + count;
+    if ( spanPixel % 2 == 1 && spanPixel < end ) {
+        *out++ = onePixel( spanPixel++ );
+    }
+
+    // Pairs of pixels whose index bytes and alpha byte are all there.
+    const uint64_t presentEnd = std::min<uint64_t>( { end, indices.view.size, nibbles.view.size * 2 } );
+    const uint64_t pairs = presentEnd > spanPixel ? ( presentEnd - spanPixel ) / 2 : 0;
+    if ( pairs > 0 ) {
+        const uint8_t* in = indices.view.data + spanPixel;
+        const uint8_t* packed = nibbles.view.data + spanPixel / 2;
+        for ( uint64_t pair = 0; pair < pairs; ++pair, in += 2, out += 2 ) {
+            out[0] = colors[in[0]] | ALPHA_BYTES[packed[pair] & 0x0Fu];
+            out[1] = colors[in[1]] | ALPHA_BYTES[packed[pair] >> 4];
+        }
+        spanPixel += pairs * 2;
+    }
+
+    for ( ; spanPixel < end; ++spanPixel ) {
+        *out++ = onePixel( spanPixel );
     }
 }
 
-// Byte k holds the alpha of span pixel 2k in its low nibble and of span pixel 2k + 1 in its high nibble.
-void applyAlpha( ROStreamBuf& stream, const std::vector<LineInfo>& lines, uint64_t totalSpanPixels, Sprite& sprite )
+// Every row: zeros outside its span, and its span pixels. Without nibbles the palette is used as it is; with them
+// its alpha bytes are replaced.
+void decodeRows( const std::vector<LineInfo>& lines, const Palette& palette, const PaddedBytes& indices,
+                 const PaddedBytes* nibbles, Sprite& sprite )
 {
-    const std::vector<uint8_t> nibbles = stream.getRaw( static_cast<size_t>( ( totalSpanPixels + 1 ) / 2 ) );
+    Palette colors = palette;
+    for ( uint32_t& color : colors ) {
+        color &= 0x00FFFFFFu;
+    }
 
     const int32_t width = sprite.width();
     uint32_t* row = sprite.pixels();
-    size_t spanPixel = 0;
+    uint64_t spanPixel = 0;
     for ( const LineInfo& line : lines ) {
-        for ( int32_t x = line.startX; x < line.endX; ++x, ++spanPixel ) {
-            const uint8_t packed = nibbles[spanPixel / 2];
-            const uint32_t alpha = ( ( spanPixel % 2 == 0 ) ? ( packed & 0x0F ) : ( packed >> 4 ) ) * 17u;
-            row[x] = ( row[x] & 0x00FFFFFFu ) | alpha << 24;
+        const size_t spanWidth = static_cast<size_t>( line.endX - line.startX );
+        uint32_t* span = row + line.startX;
+        std::fill( row, span, 0u );
+        if ( nibbles != nullptr ) {
+            writeSpanWithAlpha( span, spanWidth, indices, *nibbles, spanPixel, colors );
+        } else {
+            writeSpan( span, spanWidth, indices, spanPixel, palette );
         }
+        std::fill( span + spanWidth, row + width, 0u );
+        spanPixel += spanWidth;
         row += width;
     }
 }
@@ -119,8 +185,13 @@ bool readHeader( ROStreamBuf& stream, PaletteImageHeader& header, std::string& n
 
     const uint16_t nameLength = stream.getLE16();
     if ( nameLength > 0 ) {
-        const std::vector<uint8_t> nameBytes = stream.getRaw( nameLength );
-        name.assign( nameBytes.begin(), nameBytes.end() );
+        // A name cut short leaves nothing to read after it, so the header fails below.
+        const ByteView nameBytes = stream.getRawView( nameLength );
+        if ( nameBytes.size > 0 ) {
+            name.assign( reinterpret_cast<const char*>( nameBytes.data ), nameBytes.size );
+        } else {
+            name.clear();
+        }
     } else {
         name.clear();
     }
@@ -172,15 +243,22 @@ bool readLineTable( ROStreamBuf& stream, int32_t width, int32_t height, std::vec
 void readPixels( ROStreamBuf& stream, const PaletteImageHeader& header, const std::vector<LineInfo>& lines,
                  Sprite& sprite )
 {
-    decodeRows( stream, lines, header.palette, sprite );
+    const LineInfo& last = lines.back();
+    const uint64_t totalSpanPixels = static_cast<uint64_t>( last.endX - last.startX ) + last.offset;
+    // A view count of 0 means all remaining bytes: a picture without span pixels takes no index bytes.
+    const PaddedBytes indices{ totalSpanPixels > 0 ? stream.getRawView( static_cast<size_t>( totalSpanPixels ) )
+                                                   : ByteView{} };
 
-    if ( header.imageType == IMAGE_TYPE_WITH_ALPHA ) {
-        const LineInfo& last = lines.back();
-        const uint64_t totalSpanPixels = static_cast<uint64_t>( last.endX - last.startX ) + last.offset;
-        applyAlpha( stream, lines, totalSpanPixels, sprite );
-        if ( header.transparentCount > 0 ) {
-            stream.skip( static_cast<size_t>( ( totalSpanPixels + 131 ) / 128 ) );
-        }
+    if ( header.imageType != IMAGE_TYPE_WITH_ALPHA ) {
+        decodeRows( lines, header.palette, indices, nullptr, sprite );
+        return;
+    }
+
+    // A nibble count of 0 takes all remaining bytes, as a block read of 0 does.
+    const PaddedBytes nibbles{ stream.getRawView( static_cast<size_t>( ( totalSpanPixels + 1 ) / 2 ) ) };
+    decodeRows( lines, header.palette, indices, &nibbles, sprite );
+    if ( header.transparentCount > 0 ) {
+        stream.skip( static_cast<size_t>( ( totalSpanPixels + 131 ) / 128 ) );
     }
 }
 } // namespace

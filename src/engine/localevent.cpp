@@ -272,7 +272,7 @@ bool EventEngine::mouseLongPressLeft( const Rect& area )
 {
     if ( ( _flags & MOUSE_PRESSED ) == 0 || _mouseButton != MouseButton::LEFT || _isLongPressTriggered ||
          !area.contains( _pressPositions[buttonIndex( MouseButton::LEFT )] ) ||
-         Clock::now() - _longPressStart < _longPressDelay ) {
+         now() - _longPressStart < _longPressDelay ) {
         return false;
     }
 

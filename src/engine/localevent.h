@@ -202,6 +202,12 @@ public:
     // True once per press held for the long-press delay; the release then gives no click.
     bool mouseLongPressLeft( const Rect& area );
 
+    using Clock = std::chrono::steady_clock;
+    using TimeSource = std::function<Clock::time_point()>;
+
+    // The clock that times long presses: the steady clock, unless a source is set (tests step one by hand).
+    void setTimeSource( TimeSource source ) { _timeSource = std::move( source ); }
+
     const Point& getMouseCursorPos() const { return _mousePosition; }
     bool isKeyPressed() const { return ( _flags & KEY_PRESSED ) != 0; }
     bool isKeyHeld() const { return ( _flags & KEY_HOLD ) != 0; }
@@ -256,8 +262,6 @@ private:
         }
     };
 
-    using Clock = std::chrono::steady_clock;
-
     EventEngine();
     ~EventEngine() = default;
 
@@ -308,6 +312,9 @@ private:
     Point _mousePosition;
     Point _wheel;
 
+    Clock::time_point now() const { return _timeSource ? _timeSource() : Clock::now(); }
+
+    TimeSource _timeSource;
     Clock::time_point _longPressStart;
     std::chrono::milliseconds _longPressDelay{ 850 };
     bool _isLongPressTriggered{ false };

@@ -95,7 +95,7 @@ EventEngine::EventOutcome EventEngine::onMouseButtonEvent( const SDL_Event& even
 void EventEngine::onMouseButton( MouseButton button, bool isPressed, const Point& position )
 {
     if ( isPressed ) {
-        _longPressStart = Clock::now();
+        _longPressStart = now();
         _isLongPressTriggered = false;
         _flags |= MOUSE_PRESSED;
         _pressPositions[buttonIndex( button )] = position;

@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry.h"
+#include "support/frame_comparison.h"
 #include "support/process.h"
-#include "support/sample_data.h"
+#include "support/program_window.h"
 #include "support/temp_directory.h"
-#include "support/x_tools.h"
 #include "support/xvfb_server.h"
 
 namespace
@@ -29,64 +29,24 @@ using namespace std::chrono_literals;
 constexpr int32_t SCREEN_WIDTH = 1024;
 constexpr int32_t SCREEN_HEIGHT = 768;
 
-constexpr auto TOOL_LIMIT = 60s;
 constexpr auto STATE_LIMIT = 90s;
-constexpr auto EXIT_LIMIT = 60s;
 
-const char* const WINDOW_TITLE = "tarnwick engine, version: ";
-
-std::unique_ptr<XvfbServer> startServer()
-{
-    for ( int attempt = 0; attempt < 3; ++attempt ) {
-        auto server = std::make_unique<XvfbServer>();
-        if ( server->start( SCREEN_WIDTH, SCREEN_HEIGHT ) ) {
-            return server;
-        }
-    }
-    return nullptr;
-}
-
-// One run of the program on the sample data in an 800 x 600 window.
-class ProgramWindow
+// The program on the sample data in an 800 x 600 window, with its hotkeys pressed through the X server.
+class HotkeyWindow : public ProgramWindow
 {
 public:
-    explicit ProgramWindow( const XvfbServer& server ) : _display( server.display() ) {}
-
-    ~ProgramWindow()
-    {
-        if ( !_process.hasExited() ) {
-            _process.sendSignal( SIGTERM );
-            _process.waitForExit( EXIT_LIMIT );
-        }
-    }
+    using ProgramWindow::ProgramWindow;
 
     // Starts the program with the settings text and, when not empty, a hotkey file.
     testing::AssertionResult start( const std::string& settings, const std::string& hotkeys = "" )
     {
-        std::string error;
-        const std::string data = sampleDataDirectory( error );
-        if ( data.empty() ) {
-            return testing::AssertionFailure() << error;
-        }
-        std::filesystem::create_directories( _home.file( ".tarnwick" ) );
-        writeTextFile( configFile( "tarnwick.cfg" ), settings );
+        writeConfigFile( "tarnwick.cfg", settings );
         if ( !hotkeys.empty() ) {
-            writeTextFile( configFile( "tarnwick.key" ), hotkeys );
+            writeConfigFile( "tarnwick.key", hotkeys );
         }
-
-        const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
-                                                            { "TARNWICK_DATA", data },
-                                                            { "DISPLAY", _display },
-                                                            { "SDL_AUDIODRIVER", "dummy" },
-                                                            { "LSAN_OPTIONS", "detect_leaks=0" } };
-        if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
-            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
-        }
-        const ToolResult search =
-            runTool( _display, "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, TOOL_LIMIT );
-        std::istringstream windows( search.output );
-        if ( search.status != 0 || !( windows >> _window ) ) {
-            return testing::AssertionFailure() << "no window appeared; " << describe();
+        const testing::AssertionResult started = ProgramWindow::start();
+        if ( !started ) {
+            return started;
         }
         // The key callback is installed just before the hotkey file is written back in its own form.
         if ( !waitUntil(
@@ -100,19 +60,17 @@ public:
     }
 
     // Presses the keys (xdotool's names, "ctrl+F4") with the window focused.
-    testing::AssertionResult press( const std::string& keys )
+    testing::AssertionResult press( const std::string& keys ) const
     {
-        const ToolResult focus =
-            runTool( _display, "xdotool", { "windowfocus", "--sync", std::to_string( _window ) }, TOOL_LIMIT );
-        const ToolResult key = runTool( _display, "xdotool", { "key", "--clearmodifiers", keys }, TOOL_LIMIT );
-        if ( focus.status != 0 || key.status != 0 ) {
-            return testing::AssertionFailure() << "xdotool: " << focus.errorOutput << key.errorOutput;
+        const testing::AssertionResult focus = xdotool( { "windowfocus", "--sync", std::to_string( window() ) } );
+        if ( !focus ) {
+            return focus;
         }
-        return testing::AssertionSuccess();
+        return xdotool( { "key", "--clearmodifiers", keys } );
     }
 
     // Waits until the settings file holds the line.
-    testing::AssertionResult waitForSetting( const std::string& line )
+    testing::AssertionResult waitForSetting( const std::string& line ) const
     {
         if ( waitUntil(
                  [&]() {
@@ -126,25 +84,22 @@ public:
                                            << "\": " << readTextFile( configFile( "tarnwick.cfg" ) ) << describe();
     }
 
-    // What the window shows now; nothing when it cannot be read.
-    std::optional<Screenshot> screenshot() const { return takeWindowScreenshot( _display, _window, TOOL_LIMIT ); }
-
     // The menu once it is drawn: a picture of more than one colour that two screenshots in a row agree on.
-    std::optional<Screenshot> settledScreenshot() const
+    std::optional<Image> settledScreenshot() const
     {
-        std::optional<Screenshot> previous;
-        std::optional<Screenshot> settled;
+        std::optional<Image> previous;
+        std::optional<Image> settled;
         waitUntil(
             [&]() {
-                std::optional<Screenshot> shot = screenshot();
-                if ( !shot || shot->pixels.empty() ) {
+                std::optional<Image> shot = screenshot();
+                if ( !shot || shot->empty() ) {
                     return false;
                 }
-                const uint32_t first = shot->pixels.front() & 0xFFFFFFu;
-                const bool isDrawn = std::any_of( shot->pixels.begin(), shot->pixels.end(), [first]( uint32_t pixel ) {
-                    return ( pixel & 0xFFFFFFu ) != first;
-                } );
-                if ( isDrawn && previous && previous->pixels == shot->pixels ) {
+                const uint32_t first = shot->pixels()[0];
+                const bool isDrawn =
+                    !compareFrames( *shot, filledImage( shot->width(), shot->height(), first ), { COLOUR_BITS, {} } )
+                         .isNone();
+                if ( isDrawn && previous && sameFrame( *previous, *shot ) ) {
                     settled = std::move( shot );
                     return true;
                 }
@@ -158,56 +113,30 @@ public:
     // Waits until the window shows the picture (the same pixels) or, with `same` false, a picture that differs
     // from it in most pixels. Without a window manager the X window keeps its size in full screen, but the
     // program then draws its frame for the whole screen, so that the window shows it enlarged.
-    testing::AssertionResult waitForPicture( const Screenshot& picture, bool same )
+    testing::AssertionResult waitForPicture( const Image& picture, bool same ) const
     {
-        size_t differences = 0;
-        const size_t pixelCount = picture.pixels.size();
+        FrameDifference difference;
+        const size_t pixelCount = static_cast<size_t>( picture.width() ) * picture.height();
         if ( waitUntil(
                  [&]() {
-                     const std::optional<Screenshot> shot = screenshot();
-                     if ( !shot || shot->width != picture.width || shot->height != picture.height ) {
+                     const std::optional<Image> shot = screenshot();
+                     if ( !shot ) {
                          return false;
                      }
-                     differences = 0;
-                     for ( size_t i = 0; i < pixelCount; ++i ) {
-                         differences += ( ( shot->pixels[i] ^ picture.pixels[i] ) & 0xFFFFFFu ) != 0 ? 1 : 0;
+                     difference = compareFrames( *shot, picture, { COLOUR_BITS, {} } );
+                     if ( !difference.isSameSize ) {
+                         return false;
                      }
-                     return same ? differences == 0 : differences > pixelCount / 2;
+                     return same ? difference.count == 0 : difference.count > pixelCount / 2;
                  },
                  STATE_LIMIT ) ) {
             return testing::AssertionSuccess();
         }
         return testing::AssertionFailure() << ( same ? "the window does not show the windowed picture: "
                                                      : "the window still shows the windowed picture: " )
-                                           << differences << " of " << pixelCount << " pixels differ;" << describe();
+                                           << difference.count << " of " << pixelCount << " pixels differ ("
+                                           << difference.first << "); " << describe();
     }
-
-    testing::AssertionResult endsWithStatusZero()
-    {
-        if ( !_process.sendSignal( SIGTERM ) ) {
-            return testing::AssertionFailure() << "no SIGTERM";
-        }
-        const std::optional<int> status = _process.waitForExit( EXIT_LIMIT );
-        if ( status != 0 ) {
-            return testing::AssertionFailure()
-                   << "exit status " << ( status ? std::to_string( *status ) : "none" ) << "; " << describe();
-        }
-        return testing::AssertionSuccess();
-    }
-
-    std::string configFile( const std::string& name ) const { return _home.file( ".tarnwick/" + name ); }
-
-    std::string describe() const
-    {
-        return " program output: " + _process.standardError() + " log: " + readTextFile( configFile( "tarnwick.log" ) );
-    }
-
-private:
-    std::string _display;
-    TempDirectory _home;
-    TempDirectory _output;
-    ChildProcess _process;
-    uint64_t _window{ 0 };
 };
 
 const std::string SETTINGS = "resolution = 800x600:800x600\nfullscreen = off\n";
@@ -217,7 +146,7 @@ class HotKeysWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        _server = startServer();
+        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT );
         ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
     }
 
@@ -227,11 +156,11 @@ protected:
 
 TEST_F( HotKeysWindowTest, F4TogglesFullScreenAndSavesItButNotWithCtrl )
 {
-    ProgramWindow window( *_server );
+    HotkeyWindow window( *_server );
     ASSERT_TRUE( window.start( SETTINGS ) );
-    const std::optional<Screenshot> windowed = window.settledScreenshot();
+    const std::optional<Image> windowed = window.settledScreenshot();
     ASSERT_TRUE( windowed );
-    ASSERT_EQ( windowed->width, 800 );
+    ASSERT_EQ( windowed->width(), 800 );
 
     ASSERT_TRUE( window.press( "F4" ) );
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
@@ -253,17 +182,17 @@ TEST_F( HotKeysWindowTest, F4TogglesFullScreenAndSavesItButNotWithCtrl )
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
     EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
 
-    EXPECT_TRUE( window.endsWithStatusZero() );
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }
 
 TEST_F( HotKeysWindowTest, RebindingInTheHotkeyFileTakesEffect )
 {
-    ProgramWindow window( *_server );
+    HotkeyWindow window( *_server );
     ASSERT_TRUE( window.start( SETTINGS, "# mine\nToggle Fullscreen = f6\n" ) );
     const std::string keys = readTextFile( window.configFile( "tarnwick.key" ) );
     EXPECT_NE( keys.find( "\ntoggle fullscreen = F6\n" ), std::string::npos ) << keys;
     EXPECT_EQ( keys.find( "# mine" ), std::string::npos ) << keys;
-    const std::optional<Screenshot> windowed = window.settledScreenshot();
+    const std::optional<Image> windowed = window.settledScreenshot();
     ASSERT_TRUE( windowed );
 
     ASSERT_TRUE( window.press( "F4" ) );
@@ -276,39 +205,34 @@ TEST_F( HotKeysWindowTest, RebindingInTheHotkeyFileTakesEffect )
     EXPECT_TRUE( window.waitForSetting( "fullscreen = on" ) );
     EXPECT_TRUE( window.waitForPicture( *windowed, false ) );
 
-    EXPECT_TRUE( window.endsWithStatusZero() );
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }
 
 TEST_F( HotKeysWindowTest, SystemInfoShowsInTheCornerOnly )
 {
-    std::optional<Screenshot> plain;
+    std::optional<Image> plain;
     {
-        ProgramWindow window( *_server );
+        HotkeyWindow window( *_server );
         ASSERT_TRUE( window.start( SETTINGS + "system info = off\n" ) );
         plain = window.settledScreenshot();
         ASSERT_TRUE( plain );
-        EXPECT_TRUE( window.endsWithStatusZero() );
+        EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
     }
 
-    ProgramWindow window( *_server );
+    HotkeyWindow window( *_server );
     ASSERT_TRUE( window.start( SETTINGS + "system info = on\n" ) );
-    const std::optional<Screenshot> withInfo = window.settledScreenshot();
+    const std::optional<Image> withInfo = window.settledScreenshot();
     ASSERT_TRUE( withInfo );
-    ASSERT_EQ( withInfo->pixels.size(), plain->pixels.size() );
 
     // The clock and the rate stand 26 pixels from the left edge, on the row 30 pixels above the bottom.
     const Rect corner{ 26, 600 - 40, 380, 40 };
-    size_t inCorner = 0;
-    size_t elsewhere = 0;
-    for ( int32_t y = 0; y < withInfo->height; ++y ) {
-        for ( int32_t x = 0; x < withInfo->width; ++x ) {
-            if ( ( ( withInfo->at( x, y ) ^ plain->at( x, y ) ) & 0xFFFFFFu ) != 0 ) {
-                ++( corner.contains( { x, y } ) ? inCorner : elsewhere );
-            }
-        }
-    }
+    const FrameDifference everywhere = compareFrames( *withInfo, *plain, { COLOUR_BITS, {} } );
+    const FrameDifference outsideCorner = compareFrames( *withInfo, *plain, { COLOUR_BITS, { corner } } );
+    ASSERT_TRUE( everywhere.isSameSize ) << everywhere.first;
+    const size_t inCorner = everywhere.count - outsideCorner.count;
+    const size_t elsewhere = outsideCorner.count;
     EXPECT_GT( inCorner, 100u );
     EXPECT_EQ( elsewhere, 0u );
 
-    EXPECT_TRUE( window.endsWithStatusZero() );
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }

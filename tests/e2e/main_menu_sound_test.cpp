@@ -19,11 +19,12 @@
 #include "datakit/sound_art.h"
 #include "engine/audio.h"
 #include "support/audio_capture.h"
+#include "support/frame_comparison.h"
 #include "support/menu_expectations.h"
 #include "support/process.h"
+#include "support/program_window.h"
 #include "support/sample_data.h"
 #include "support/temp_directory.h"
-#include "support/x_tools.h"
 #include "support/xvfb_server.h"
 
 namespace
@@ -31,90 +32,31 @@ namespace
 using namespace std::chrono_literals;
 
 constexpr int32_t SIZE_INDEX = 0; // 800 x 600
-constexpr auto TOOL_LIMIT = 60s;
 constexpr auto SOUND_LIMIT = 90s;
-constexpr auto EXIT_LIMIT = 60s;
-constexpr int QUIET = 200;
-// A device buffer, and one more for the thread that writes it.
-constexpr size_t DEVICE_LAG_FRAMES = 2 * 2048;
 
-class SampleDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        dataDirectory = sampleDataDirectory( error );
-        ASSERT_FALSE( dataDirectory.empty() ) << error;
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
-        ASSERT_TRUE( tarnwick::openArchives() );
-    }
-
-    std::string dataDirectory;
-
-private:
-    TempDirectory _home;
-};
-
-SampleDataEnvironment* const environment =
-    static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
-
-std::unique_ptr<XvfbServer> startServer()
-{
-    for ( int attempt = 0; attempt < 3; ++attempt ) {
-        auto server = std::make_unique<XvfbServer>();
-        if ( server->start( 1280, 1024 ) ) {
-            return server;
-        }
-    }
-    return nullptr;
-}
+// The asset catalogue of this process on the sample data, for the expected pictures.
+[[maybe_unused]] testing::Environment* const sampleData =
+    testing::AddGlobalTestEnvironment( new SampleDataEnvironment );
 
 // The program on the sample data in a menu of 800 x 600, with the audio driver and settings given.
-class SoundingMenu
+class SoundingMenu : public ProgramWindow
 {
 public:
     SoundingMenu( const XvfbServer& server, const std::string& audioDriver, const std::string& settings )
-        : _display( server.display() ), _capture( _output.file( "capture.raw" ) )
+        : ProgramWindow( server ), _audioDriver( audioDriver ), _capture( _output.file( "capture.raw" ) )
     {
-        const std::string configDirectory = _home.file( ".tarnwick" );
-        std::filesystem::create_directories( configDirectory );
-        writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = 800x600:800x600\n" + settings );
-        _variables = { { "HOME", _home.path() },
-                       { "TARNWICK_DATA", environment->dataDirectory },
-                       { "DISPLAY", _display },
-                       { "SDL_AUDIODRIVER", audioDriver },
-                       { "SDL_DISKAUDIOFILE", _capture.path() },
-                       { "LSAN_OPTIONS", "detect_leaks=0" } };
+        writeConfigFile( "tarnwick.cfg", "resolution = 800x600:800x600\n" + settings );
     }
 
     testing::AssertionResult start()
     {
-        if ( !_process.start( TARNWICK_BINARY, {}, _variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
-            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
-        }
-        const ToolResult search =
-            runTool( _display, "xdotool", { "search", "--sync", "--name", "tarnwick engine, version: " }, TOOL_LIMIT );
-        std::istringstream windows( search.output );
-        if ( search.status != 0 || !( windows >> _window ) ) {
-            return testing::AssertionFailure() << "no window appeared; " << describe();
-        }
-        return testing::AssertionSuccess();
-    }
-
-    testing::AssertionResult xdotool( const std::vector<std::string>& arguments ) const
-    {
-        const ToolResult result = runTool( _display, "xdotool", arguments, TOOL_LIMIT );
-        if ( result.status != 0 ) {
-            return testing::AssertionFailure() << "xdotool " << arguments[0] << ": " << result.errorOutput;
-        }
-        return testing::AssertionSuccess();
+        return ProgramWindow::start(
+            { { "SDL_AUDIODRIVER", _audioDriver }, { "SDL_DISKAUDIOFILE", _capture.path() } } );
     }
 
     testing::AssertionResult moveTo( const Point& point ) const
     {
-        return xdotool( { "mousemove", "--sync", "--window", std::to_string( _window ), std::to_string( point.x ),
+        return xdotool( { "mousemove", "--sync", "--window", std::to_string( window() ), std::to_string( point.x ),
                           std::to_string( point.y ) } );
     }
 
@@ -122,57 +64,26 @@ public:
     bool showsMenu( const Point& pointer ) const
     {
         const Image expected = expectedMenuFrame( SIZE_INDEX, allNormal() );
-        std::vector<Rect> ignored{ { pointer.x, pointer.y, 64, 64 } };
+        FrameCheck check{ COLOUR_BITS, { { pointer.x, pointer.y, 64, 64 } } };
         for ( const datakit::MenuButtonLayers& layers : datakit::MENU_BUTTON_LAYERS ) {
-            ignored.push_back( menuLayerArea( SIZE_INDEX, layers.captionArea ) );
+            check.ignored.push_back( menuLayerArea( SIZE_INDEX, layers.captionArea ) );
         }
         return waitUntil(
             [&]() {
-                const std::optional<Screenshot> shot = takeWindowScreenshot( _display, _window, TOOL_LIMIT );
-                if ( !shot || shot->width != expected.width() || shot->height != expected.height() ) {
-                    return false;
-                }
-                for ( int32_t y = 0; y < shot->height; ++y ) {
-                    for ( int32_t x = 0; x < shot->width; ++x ) {
-                        const bool isIgnored = std::any_of( ignored.begin(), ignored.end(), [x, y]( const Rect& area ) {
-                            return area.contains( { x, y } );
-                        } );
-                        if ( !isIgnored && ( ( shot->at( x, y ) ^ pixelAt( expected, x, y ) ) & 0xFFFFFFu ) != 0 ) {
-                            return false;
-                        }
-                    }
-                }
-                return true;
+                const std::optional<Image> shot = screenshot();
+                return shot && compareFrames( *shot, expected, check ).isNone();
             },
             SOUND_LIMIT );
     }
 
     const AudioCapture& capture() const { return _capture; }
 
-    testing::AssertionResult closeAndExpectStatusZero()
-    {
-        if ( !requestWindowClose( _display, _window ) ) {
-            return testing::AssertionFailure() << "cannot close the window";
-        }
-        const std::optional<int> status = _process.waitForExit( EXIT_LIMIT );
-        if ( status != 0 ) {
-            return testing::AssertionFailure()
-                   << "exit status " << ( status ? std::to_string( *status ) : "none" ) << "; " << describe();
-        }
-        return testing::AssertionSuccess();
-    }
-
-    std::string log() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-    std::string describe() const { return "program output: " + _process.standardError() + " log: " + log(); }
+    testing::AssertionResult closeAndExpectStatusZero() { return endsWithStatusZero( Ending::CLOSE ); }
 
 private:
-    std::string _display;
-    TempDirectory _home;
+    std::string _audioDriver;
     TempDirectory _output;
     AudioCapture _capture;
-    std::map<std::string, std::string> _variables;
-    ChildProcess _process;
-    uint64_t _window{ 0 };
 };
 
 // Where no button is.
@@ -196,7 +107,7 @@ class MainMenuSoundTest : public testing::Test
 protected:
     void SetUp() override
     {
-        _server = startServer();
+        _server = startXvfbServer( 1280, 1024 );
         ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
     }
 

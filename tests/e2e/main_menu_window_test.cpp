@@ -1,11 +1,9 @@
-// The real program in a real window: Xvfb as the X server, xdotool as the user's hand and ImageMagick's import as
-// the eye. Every look is checked against the pictures of the kit's sample data, composed over the menu background.
-// Nothing waits a fixed time: each step polls (screenshots, exit status) until its state appears or a generous
-// limit passes, so a slow machine only makes the suite slower.
+// The real program in a real window: Xvfb as the X server, xdotool as the user's hand, ImageMagick's import as the
+// eye and SDL's disk audio driver as the ear. Every look is checked against the pictures of the kit's sample data,
+// composed over the menu background. Nothing waits a fixed time: each step polls (screenshots, the sound written,
+// exit status) until its state appears or a generous limit passes, so a slow machine only makes the suite slower.
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/audio_capture.h"
+#include "support/frame_comparison.h"
 #include "support/menu_expectations.h"
+#include "support/menu_scenarios.h"
 #include "support/process.h"
+#include "support/program_window.h"
 #include "support/sample_data.h"
 #include "support/temp_directory.h"
 #include "support/x_tools.h"
@@ -31,34 +33,12 @@ using namespace std::chrono_literals;
 constexpr int32_t SCREEN_WIDTH = 1600;
 constexpr int32_t SCREEN_HEIGHT = 1200;
 
-constexpr auto TOOL_LIMIT = 60s;
 constexpr auto LOOK_LIMIT = 90s;
-constexpr auto EXIT_LIMIT = 60s;
+constexpr auto SOUND_LIMIT = 90s;
 
-const char* const WINDOW_TITLE = "tarnwick engine, version: ";
-
-// The sample data, and the asset catalogue of this process opened on it for the expected pictures.
-class SampleDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        dataDirectory = sampleDataDirectory( error );
-        ASSERT_FALSE( dataDirectory.empty() ) << error;
-        setenv( "HOME", _home.path().c_str(), 1 );
-        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
-        ASSERT_TRUE( tarnwick::openArchives() );
-    }
-
-    std::string dataDirectory;
-
-private:
-    TempDirectory _home;
-};
-
-SampleDataEnvironment* const environment =
-    static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
+// The asset catalogue of this process on the sample data, for the expected pictures.
+[[maybe_unused]] testing::Environment* const sampleData =
+    testing::AddGlobalTestEnvironment( new SampleDataEnvironment );
 
 std::string sizeName( int32_t sizeIndex )
 {
@@ -66,86 +46,18 @@ std::string sizeName( int32_t sizeIndex )
     return std::to_string( size.width ) + "x" + std::to_string( size.height );
 }
 
-// Pixels that the check leaves out: the software cursor, painted at the pointer.
-class IgnoredAreas
+// What a look check leaves out, the colours only (the window has no alpha) and not the software cursor painted at
+// the pointer.
+FrameCheck lookCheck( const Point& pointer )
 {
-public:
-    IgnoredAreas( int32_t /* sizeIndex */, const Point& pointer )
-    {
-        const Sprite& cursor = tarnwick::getSprite( tarnwick::ImageId::SAMPLE_CURSOR, 0 );
-        _areas.push_back( { pointer.x, pointer.y, cursor.width(), cursor.height() } );
-    }
-
-    bool contains( int32_t x, int32_t y ) const
-    {
-        for ( const Rect& area : _areas ) {
-            if ( area.contains( { x, y } ) ) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::vector<Rect> _areas;
-};
-
-struct Comparison
-{
-    size_t differences{ 0 };
-    std::string firstDifference;
-};
-
-// Colours only: the window has no alpha.
-Comparison compare( const Screenshot& shot, const Image& expected, const IgnoredAreas& ignored )
-{
-    Comparison result;
-    if ( shot.width != expected.width() || shot.height != expected.height() ) {
-        result.differences = 1;
-        result.firstDifference = "window of " + std::to_string( shot.width ) + "x" + std::to_string( shot.height );
-        return result;
-    }
-    for ( int32_t y = 0; y < shot.height; ++y ) {
-        for ( int32_t x = 0; x < shot.width; ++x ) {
-            const uint32_t seen = shot.at( x, y ) & 0xFFFFFFu;
-            const uint32_t wanted = pixelAt( expected, x, y ) & 0xFFFFFFu;
-            if ( seen == wanted || ignored.contains( x, y ) ) {
-                continue;
-            }
-            if ( result.differences++ == 0 ) {
-                std::ostringstream text;
-                text << "pixel " << x << ", " << y << " is " << std::hex << seen << " instead of " << wanted;
-                result.firstDifference = text.str();
-            }
-        }
-    }
-    return result;
+    const Sprite& cursor = tarnwick::getSprite( tarnwick::ImageId::SAMPLE_CURSOR, 0 );
+    return { COLOUR_BITS, { { pointer.x, pointer.y, cursor.width(), cursor.height() } } };
 }
 
-// Pixels in which two expected pictures differ outside the ignored areas.
-size_t countDifferences( const Image& first, const Image& second, const IgnoredAreas& ignored )
+// Pixels in which two expected pictures differ where a look check looks.
+size_t countDifferences( const Image& first, const Image& second, const Point& pointer )
 {
-    size_t count = 0;
-    for ( int32_t y = 0; y < first.height(); ++y ) {
-        for ( int32_t x = 0; x < first.width(); ++x ) {
-            if ( ( ( pixelAt( first, x, y ) ^ pixelAt( second, x, y ) ) & 0xFFFFFFu ) != 0 &&
-                 !ignored.contains( x, y ) ) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
-std::string describeLooks( const MenuLooks& looks )
-{
-    std::string text;
-    for ( size_t button = 0; button < looks.size(); ++button ) {
-        const char* names[] = { "normal", "highlighted", "pressed" };
-        text += std::string( datakit::MENU_BUTTON_LAYERS[button].caption ) + ": " +
-                names[static_cast<int>( looks[button] )] + ( button + 1 < looks.size() ? ", " : "" );
-    }
-    return text;
+    return compareFrames( first, second, lookCheck( pointer ) ).count;
 }
 
 // The NAME=value lines that xdotool prints with --shell.
@@ -169,11 +81,13 @@ int64_t value( const std::map<std::string, int64_t>& values, const std::string& 
     return found == values.end() ? INT64_MIN : found->second;
 }
 
-// One run of the program on the sample data, in a window of the menu size, driven through the X server.
-class MenuWindow
+// One run of the program on the sample data, in a window of the menu size, driven through the X server. Its sound
+// goes to a file, without music, so that each click stands alone in it.
+class MenuWindow : public ProgramWindow
 {
 public:
-    explicit MenuWindow( const XvfbServer& server ) : _display( server.display() ) {}
+    explicit MenuWindow( const XvfbServer& server ) : ProgramWindow( server ), _capture( _output.file( "sound.raw" ) )
+    {}
 
     // Starts the program with the menu of that size and puts the pointer at a place in its window. A configured
     // resolution, when given, is written to the configuration file instead of the menu size.
@@ -181,12 +95,7 @@ public:
     {
         _sizeIndex = sizeIndex;
         const std::string size = configuredSize.empty() ? sizeName( sizeIndex ) : configuredSize;
-        const std::string configDirectory = _home.file( ".tarnwick" );
-        std::error_code error;
-        if ( !std::filesystem::create_directories( configDirectory, error ) ) {
-            return testing::AssertionFailure() << "cannot create " << configDirectory << ": " << error.message();
-        }
-        writeTextFile( configDirectory + "/tarnwick.cfg", "resolution = " + size + ":" + size + "\n" );
+        writeConfigFile( "tarnwick.cfg", "resolution = " + size + ":" + size + "\nmusic volume = 0\n" );
         return launch( pointer );
     }
 
@@ -198,10 +107,6 @@ public:
         return launch( pointer );
     }
 
-    std::string settingsFolder() const { return _home.file( ".tarnwick" ); }
-
-    std::string standardError() const { return _process.standardError(); }
-
     // Moves the pointer to a place in the window and checks that it got there: a window that the X server has
     // not placed yet gets the move again.
     testing::AssertionResult movePointer( const Point& position )
@@ -209,22 +114,22 @@ public:
         std::string problem;
         const bool isThere = waitUntil(
             [&]() {
-                const ToolResult move = runTool( _display, "xdotool",
-                                                 { "mousemove", "--window", std::to_string( _window ),
-                                                   std::to_string( position.x ), std::to_string( position.y ) },
-                                                 TOOL_LIMIT );
+                const testing::AssertionResult move =
+                    xdotool( { "mousemove", "--window", std::to_string( window() ), std::to_string( position.x ),
+                               std::to_string( position.y ) } );
                 const ToolResult geometry = runTool(
-                    _display, "xdotool", { "getwindowgeometry", "--shell", std::to_string( _window ) }, TOOL_LIMIT );
+                    display(), "xdotool", { "getwindowgeometry", "--shell", std::to_string( window() ) }, TOOL_LIMIT );
                 const ToolResult location =
-                    runTool( _display, "xdotool", { "getmouselocation", "--shell" }, TOOL_LIMIT );
-                if ( move.status != 0 || geometry.status != 0 || location.status != 0 ) {
-                    problem = "xdotool failed: " + move.errorOutput + geometry.errorOutput + location.errorOutput;
+                    runTool( display(), "xdotool", { "getmouselocation", "--shell" }, TOOL_LIMIT );
+                if ( !move || geometry.status != 0 || location.status != 0 ) {
+                    problem = std::string( "xdotool failed: " ) + move.message() + geometry.errorOutput +
+                              location.errorOutput;
                     return false;
                 }
-                const std::map<std::string, int64_t> window = readShellValues( geometry.output );
+                const std::map<std::string, int64_t> placed = readShellValues( geometry.output );
                 const std::map<std::string, int64_t> pointer = readShellValues( location.output );
-                const int64_t wantedX = value( window, "X" ) + position.x;
-                const int64_t wantedY = value( window, "Y" ) + position.y;
+                const int64_t wantedX = value( placed, "X" ) + position.x;
+                const int64_t wantedY = value( placed, "Y" ) + position.y;
                 if ( value( pointer, "X" ) == wantedX && value( pointer, "Y" ) == wantedY ) {
                     return true;
                 }
@@ -240,37 +145,48 @@ public:
         return testing::AssertionSuccess();
     }
 
-    testing::AssertionResult pressLeft() { return useButton( "mousedown" ); }
-    testing::AssertionResult releaseLeft() { return useButton( "mouseup" ); }
+    testing::AssertionResult pressLeft() const { return xdotool( { "mousedown", "1" } ); }
+    testing::AssertionResult releaseLeft() const { return xdotool( { "mouseup", "1" } ); }
+
+    const Point& pointer() const { return _pointer; }
 
     // Takes screenshots until the window shows the looks with their captions (outside the cursor).
-    testing::AssertionResult waitForLooks( const MenuLooks& looks )
+    testing::AssertionResult waitForLooks( const MenuLooks& looks ) const
     {
         const Image expected = expectedMenuFrame( _sizeIndex, looks );
-        const IgnoredAreas ignored( _sizeIndex, _pointer );
-        Comparison last{ 1, "no screenshot could be taken" };
+        const FrameCheck check = lookCheck( _pointer );
+        FrameDifference last;
+        last.count = 1;
+        last.first = "no screenshot could be taken";
         const bool isShown = waitUntil(
             [&]() {
-                const std::optional<Screenshot> shot = takeWindowScreenshot( _display, _window, TOOL_LIMIT );
+                const std::optional<Image> shot = screenshot();
                 if ( shot ) {
-                    last = compare( *shot, expected, ignored );
+                    last = compareFrames( *shot, expected, check );
                 }
-                return shot && last.differences == 0;
+                return shot && last.isNone();
             },
             LOOK_LIMIT );
         if ( isShown ) {
             return testing::AssertionSuccess();
         }
         return testing::AssertionFailure()
-               << "the window does not show " << describeLooks( looks ) << ": " << last.differences
-               << " pixels differ, first " << last.firstDifference << "; " << describeProgram();
+               << "the window does not show " << describeLooks( looks ) << ": " << last.count
+               << " pixels differ, first " << last.first << "; " << describe();
+    }
+
+    // The clicks heard so far, once the sound of anything done until now is written.
+    std::optional<size_t> clicksHeard() const
+    {
+        const std::optional<std::vector<Burst>> bursts = clickBurstsAfter( _capture, _capture.frames(), SOUND_LIMIT );
+        return bursts ? std::optional<size_t>( bursts->size() ) : std::nullopt;
     }
 
     // The window's title as the X server holds it.
     std::string title() const
     {
         const ToolResult result =
-            runTool( _display, "xdotool", { "getwindowname", std::to_string( _window ) }, TOOL_LIMIT );
+            runTool( display(), "xdotool", { "getwindowname", std::to_string( window() ) }, TOOL_LIMIT );
         std::string text = result.status == 0 ? result.output : "xdotool getwindowname: " + result.errorOutput;
         while ( !text.empty() && text.back() == '\n' ) {
             text.pop_back();
@@ -278,92 +194,30 @@ public:
         return text;
     }
 
-    bool terminate() const { return _process.sendSignal( SIGTERM ); }
-    bool close() const { return requestWindowClose( _display, _window ); }
-
-    std::optional<int> waitForExit() { return _process.waitForExit( EXIT_LIMIT ); }
-    bool hasExited() const { return _process.hasExited(); }
-
-    std::string describeProgram() const
-    {
-        return "program output: " + _process.standardError() +
-               " log: " + readTextFile( _home.file( ".tarnwick/tarnwick.log" ) );
-    }
-
-    int32_t sizeIndex() const { return _sizeIndex; }
-
 private:
     testing::AssertionResult launch( const Point& pointer )
     {
-        // In a sanitizer build the leak check stays off in the program: the X, D-Bus and GL libraries of a real
-        // window keep allocations until exit, and the report would turn the exit status into 1. Elsewhere the
-        // variable means nothing.
-        const std::map<std::string, std::string> variables{ { "HOME", _home.path() },
-                                                            { "TARNWICK_DATA", environment->dataDirectory },
-                                                            { "DISPLAY", _display },
-                                                            { "SDL_AUDIODRIVER", "dummy" },
-                                                            { "LSAN_OPTIONS", "detect_leaks=0" } };
-        if ( !_process.start( TARNWICK_BINARY, {}, variables, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
-            return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
-        }
-
-        const ToolResult search =
-            runTool( _display, "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, TOOL_LIMIT );
-        std::istringstream windows( search.output );
-        if ( search.status != 0 || !( windows >> _window ) ) {
-            return testing::AssertionFailure()
-                   << "no window titled \"" << WINDOW_TITLE << "\" appeared; " << describeProgram();
+        const testing::AssertionResult started =
+            ProgramWindow::start( { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILE", _capture.path() } } );
+        if ( !started ) {
+            return started;
         }
         // The X server puts the pointer in the middle of the screen, which may be anywhere on the menu.
         return movePointer( pointer );
     }
 
-    testing::AssertionResult useButton( const char* command )
-    {
-        const ToolResult result = runTool( _display, "xdotool", { command, "1" }, TOOL_LIMIT );
-        if ( result.status != 0 ) {
-            return testing::AssertionFailure() << "xdotool " << command << ": " << result.errorOutput;
-        }
-        return testing::AssertionSuccess();
-    }
-
-    std::string _display;
-    TempDirectory _home;
     TempDirectory _output;
-    ChildProcess _process;
-    uint64_t _window{ 0 };
+    AudioCapture _capture;
     int32_t _sizeIndex{ 0 };
     Point _pointer{ 0, 0 };
 };
-
-// Where no button is: the bottom-left corner of the frame.
-Point awayFromButtons( int32_t sizeIndex )
-{
-    const Point point{ 8, datakit::MENU_RESOLUTIONS[sizeIndex].height - 40 };
-    for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
-        EXPECT_FALSE( buttonReach( sizeIndex, button ).contains( point ) );
-    }
-    return point;
-}
-
-// A server that does not come up on a busy machine gets a second and a third chance.
-std::unique_ptr<XvfbServer> startServer( int32_t width, int32_t height )
-{
-    for ( int attempt = 0; attempt < 3; ++attempt ) {
-        auto server = std::make_unique<XvfbServer>();
-        if ( server->start( width, height ) ) {
-            return server;
-        }
-    }
-    return nullptr;
-}
 
 class MainMenuWindowTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        _server = startServer( SCREEN_WIDTH, SCREEN_HEIGHT );
+        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT );
         ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
     }
 
@@ -371,9 +225,9 @@ protected:
     static void expectDistinct( int32_t sizeIndex, const MenuLooks& first, const MenuLooks& second,
                                 const Point& pointer )
     {
-        EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, first ), expectedMenuFrame( sizeIndex, second ),
-                                     IgnoredAreas( sizeIndex, pointer ) ),
-                   100U )
+        EXPECT_GT(
+            countDifferences( expectedMenuFrame( sizeIndex, first ), expectedMenuFrame( sizeIndex, second ), pointer ),
+            100U )
             << describeLooks( first ) << " against " << describeLooks( second );
     }
 
@@ -389,20 +243,19 @@ TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero
     const int32_t sizeIndex = GetParam();
     const Point away = awayFromButtons( sizeIndex );
     EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, allNormal() ),
-                                 tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ),
-                                 IgnoredAreas( sizeIndex, away ) ),
+                                 tarnwick::getSprite( menuBackgroundId( sizeIndex ), 0 ), away ),
                100U );
     // The captions show, or a window without them would pass.
     EXPECT_GT( countDifferences( expectedMenuFrame( sizeIndex, allNormal() ),
-                                 expectedLooksFrame( sizeIndex, allNormal() ), IgnoredAreas( sizeIndex, away ) ),
+                                 expectedLooksFrame( sizeIndex, allNormal() ), away ),
                500U );
 
     MenuWindow window( *_server );
     ASSERT_TRUE( window.start( sizeIndex, away ) );
+    EXPECT_EQ( window.title(), "tarnwick engine, version: 0.0.1" );
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
 
-    ASSERT_TRUE( window.terminate() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }
 
 INSTANTIATE_TEST_SUITE_P( MenuSizes, FirstFrameTest, testing::Range( 0, datakit::MENU_RESOLUTION_COUNT ),
@@ -410,92 +263,58 @@ INSTANTIATE_TEST_SUITE_P( MenuSizes, FirstFrameTest, testing::Range( 0, datakit:
                               return "Size" + sizeName( info.param );
                           } );
 
-TEST_F( MainMenuWindowTest, HoverOnAndOffThenWindowCloseEndsWithStatusZero )
+class MenuScenarioWindowTest : public MainMenuWindowTest, public testing::WithParamInterface<MenuScenario>
+{};
+
+// xdotool's hand on the steps of the scenario, each followed by the looks and the clicks that must come of it; at
+// the end the window is closed as a window manager would.
+TEST_P( MenuScenarioWindowTest, LooksAndClicksFollowEachStepThenWindowCloseEndsWithStatusZero )
 {
-    constexpr int32_t sizeIndex = 0;
-    constexpr int32_t button = 2; // "New Game"
-    const Point centre = buttonCentre( sizeIndex, button );
-    const Point away = awayFromButtons( sizeIndex );
-    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
-    expectDistinct( sizeIndex, allNormal(), highlighted, centre );
-    expectDistinct( sizeIndex, allNormal(), highlighted, away );
+    const MenuScenario& scenario = GetParam();
+    const Point away = awayFromButtons( scenario.sizeIndex );
 
     MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex, away ) );
-    EXPECT_EQ( window.title(), "tarnwick engine, version: 0.0.1" );
+    ASSERT_TRUE( window.start( scenario.sizeIndex, away ) );
     ASSERT_TRUE( window.waitForLooks( allNormal() ) );
 
-    ASSERT_TRUE( window.movePointer( centre ) );
-    EXPECT_TRUE( window.waitForLooks( highlighted ) );
-    ASSERT_TRUE( window.movePointer( away ) );
-    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
+    size_t clicks = 0;
+    for ( const MenuStep& step : scenario.steps ) {
+        SCOPED_TRACE( describeStep( step ) );
+        const MenuLooks looks = stepLooks( scenario, step );
+        const Point point = actionPoint( scenario, step.action, window.pointer() );
+        // Every other look of the button must differ where the test looks, or a wrong look would pass.
+        for ( const ButtonLook other : { ButtonLook::NORMAL, ButtonLook::HIGHLIGHTED, ButtonLook::PRESSED } ) {
+            if ( other != step.look ) {
+                expectDistinct( scenario.sizeIndex, looks, withLook( scenario.button, other ), point );
+            }
+        }
+        switch ( step.action ) {
+        case MenuAction::PRESS_LEFT:
+            ASSERT_TRUE( window.pressLeft() );
+            break;
+        case MenuAction::RELEASE_LEFT:
+            ASSERT_TRUE( window.releaseLeft() );
+            break;
+        default:
+            ASSERT_TRUE( window.movePointer( point ) );
+            break;
+        }
+        EXPECT_TRUE( window.waitForLooks( looks ) );
+        clicks += step.isClick ? 1 : 0;
+        EXPECT_EQ( window.clicksHeard(), clicks ) << window.describe();
+    }
 
-    ASSERT_TRUE( window.close() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::CLOSE ) );
 }
 
-TEST_F( MainMenuWindowTest, PressDragOffDragBackAndRelease )
-{
-    constexpr int32_t sizeIndex = 1;
-    constexpr int32_t button = 3; // "Options"
-    const Point centre = buttonCentre( sizeIndex, button );
-    const Point away = awayFromButtons( sizeIndex );
-    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
-    const MenuLooks pressed = withLook( button, ButtonLook::PRESSED );
-    expectDistinct( sizeIndex, highlighted, pressed, centre );
-    expectDistinct( sizeIndex, pressed, allNormal(), away );
-    expectDistinct( sizeIndex, allNormal(), pressed, centre );
-
-    MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex, away ) );
-    ASSERT_TRUE( window.waitForLooks( allNormal() ) );
-
-    ASSERT_TRUE( window.movePointer( centre ) );
-    ASSERT_TRUE( window.waitForLooks( highlighted ) );
-    ASSERT_TRUE( window.pressLeft() );
-    EXPECT_TRUE( window.waitForLooks( pressed ) );
-    // Held and dragged off: the normal look; dragged back: pressed again.
-    ASSERT_TRUE( window.movePointer( away ) );
-    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
-    ASSERT_TRUE( window.movePointer( centre ) );
-    EXPECT_TRUE( window.waitForLooks( pressed ) );
-    ASSERT_TRUE( window.releaseLeft() );
-    EXPECT_TRUE( window.waitForLooks( highlighted ) );
-
-    ASSERT_TRUE( window.terminate() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
-}
-
-TEST_F( MainMenuWindowTest, PressOutsideReleasedOverAButtonOnlyHighlightsIt )
-{
-    constexpr int32_t sizeIndex = 2;
-    constexpr int32_t button = 4; // "Quit"
-    const Point centre = buttonCentre( sizeIndex, button );
-    const Point away = awayFromButtons( sizeIndex );
-    const MenuLooks highlighted = withLook( button, ButtonLook::HIGHLIGHTED );
-    expectDistinct( sizeIndex, highlighted, withLook( button, ButtonLook::PRESSED ), centre );
-
-    MenuWindow window( *_server );
-    ASSERT_TRUE( window.start( sizeIndex, away ) );
-    ASSERT_TRUE( window.waitForLooks( allNormal() ) );
-
-    ASSERT_TRUE( window.pressLeft() );
-    ASSERT_TRUE( window.movePointer( centre ) );
-    EXPECT_TRUE( window.waitForLooks( highlighted ) );
-    ASSERT_TRUE( window.releaseLeft() );
-    EXPECT_TRUE( window.waitForLooks( highlighted ) );
-    ASSERT_TRUE( window.movePointer( away ) );
-    EXPECT_TRUE( window.waitForLooks( allNormal() ) );
-
-    ASSERT_TRUE( window.close() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
-}
+INSTANTIATE_TEST_SUITE_P( Scenarios, MenuScenarioWindowTest, testing::ValuesIn( menuScenarios() ),
+                          []( const testing::TestParamInfo<MenuScenario>& info ) { return info.param.name; } );
 
 TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearestMenuSize )
 {
     // The screen's one mode is 1280 x 720, which is offered as it is, but the menu has no picture of that size:
     // the program takes 800 x 600, the only menu size offered on such a screen, and shows the menu.
-    const std::unique_ptr<XvfbServer> server = startServer( 1280, 720 );
+    const std::unique_ptr<XvfbServer> server = startXvfbServer( 1280, 720 );
     ASSERT_NE( server, nullptr ) << "Xvfb did not start";
 
     constexpr int32_t sizeIndex = 0;
@@ -503,11 +322,9 @@ TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearest
     MenuWindow window( *server );
     ASSERT_TRUE( window.start( sizeIndex, awayFromButtons( sizeIndex ), "1280x720" ) );
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
-    EXPECT_EQ( window.describeProgram().find( "Consistency check failed" ), std::string::npos )
-        << window.describeProgram();
+    EXPECT_EQ( window.describe().find( "Consistency check failed" ), std::string::npos ) << window.describe();
 
-    ASSERT_TRUE( window.terminate() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }
 
 TEST_F( MainMenuWindowTest, BlockedSettingsFolderIsReportedAndTheMenuStillShows )
@@ -519,8 +336,7 @@ TEST_F( MainMenuWindowTest, BlockedSettingsFolderIsReportedAndTheMenuStillShows 
                                             " cannot be created or written to: settings, hotkeys and the log will "
                                             "not be saved.\n" ),
                std::string::npos )
-        << window.describeProgram();
+        << window.describe();
 
-    ASSERT_TRUE( window.terminate() );
-    EXPECT_EQ( window.waitForExit(), 0 ) << window.describeProgram();
+    EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );
 }

@@ -10,28 +10,12 @@
 #include "engine/audio.h"
 #include "engine/audio_channels.h"
 #include "engine/logging.h"
-#include "support/temp_directory.h"
+#include "support/log_environment.h"
 #include "support/tone_wave.h"
 
 namespace
 {
-class LogEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        openLogFile();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
-LogEnvironment* const environment =
-    static_cast<LogEnvironment*>( testing::AddGlobalTestEnvironment( new LogEnvironment ) );
+LogEnvironment* const environment = addLogEnvironment();
 
 // Chunks that are only told apart, never played.
 Mix_Chunk* fakeChunk( int number )

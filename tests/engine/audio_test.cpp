@@ -18,17 +18,12 @@
 namespace
 {
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto CAPTURE_LIMIT = 60s;
-// Frames that the device may have mixed already but not yet written when the test looks: one device buffer, and
-// one more for the thread that writes it.
-constexpr size_t DEVICE_LAG_FRAMES = 2 * 2048;
 constexpr double AMPLITUDE = 0.5;
 constexpr int FULL_PEAK = static_cast<int>( AMPLITUDE * 32767 );
 // The tone at the volume of 100 %: 120 of the library's 128.
 constexpr int LOUD_PEAK = FULL_PEAK * 120 / 128;
-constexpr int QUIET = 200;
 
 class DiskAudioEnvironment : public testing::Environment
 {
@@ -275,17 +270,24 @@ TEST_F( AudioDeviceTest, ResumeTrackStoppedAfterMoreThanOneSecondGoesOnWhereItSt
     }
     const std::vector<uint8_t> track = makeToneWave( segments, AMPLITUDE );
 
+    // The player keeps the position of every id it has played for the whole program: an id of its own for each
+    // run of this test.
+    static uint64_t musicId = 300;
+    ++musicId;
+
     const size_t start = now();
-    const Clock::time_point playTime = Clock::now();
-    Music::Play( 300, track, PlaybackMode::RESUME_AND_PLAY_INFINITE );
+    Music::Play( musicId, track, PlaybackMode::RESUME_AND_PLAY_INFINITE );
     ASSERT_TRUE( Music::isPlaying() ) << environment->logText();
     ASSERT_TRUE( _capture.waitForFrames( start + framesOf( 2.5 ), CAPTURE_LIMIT ) );
     Music::Stop();
-    const double playedSeconds = std::chrono::duration<double>( Clock::now() - playTime ).count();
+    // Measured in the sound written, not on the wall clock: the track had played what was written by then, and at
+    // most the device's lag more.
+    const double writtenSeconds = static_cast<double>( now() - start ) / AudioCapture::SAMPLE_RATE;
+    const double lagSeconds = static_cast<double>( DEVICE_LAG_FRAMES ) / AudioCapture::SAMPLE_RATE;
     EXPECT_FALSE( Music::isPlaying() );
 
     const size_t resume = now();
-    ASSERT_TRUE( Music::Play( 300, PlaybackMode::RESUME_AND_PLAY_INFINITE ) );
+    ASSERT_TRUE( Music::Play( musicId, PlaybackMode::RESUME_AND_PLAY_INFINITE ) );
     const std::vector<int16_t> samples = captureUntil( resume, resume + framesOf( 0.8 ) + DEVICE_LAG_FRAMES );
     const std::vector<SoundWindow> windows = analyseWindows( samples, framesOf( 0.05 ) );
 
@@ -297,10 +299,10 @@ TEST_F( AudioDeviceTest, ResumeTrackStoppedAfterMoreThanOneSecondGoesOnWhereItSt
         }
     }
     // The segment of the stop time, allowing for the stop falling near a segment's edge.
-    const double low = 300.0 * ( 1 + static_cast<int>( playedSeconds - 0.1 ) );
-    const double high = 300.0 * ( 1 + static_cast<int>( playedSeconds + 0.1 ) );
-    EXPECT_GE( frequency, low - 40 ) << "stopped after " << playedSeconds << " s";
-    EXPECT_LE( frequency, high + 40 ) << "stopped after " << playedSeconds << " s";
+    const double low = 300.0 * ( 1 + static_cast<int>( writtenSeconds - 0.1 ) );
+    const double high = 300.0 * ( 1 + static_cast<int>( writtenSeconds + lagSeconds + 0.1 ) );
+    EXPECT_GE( frequency, low - 40 ) << "stopped after " << writtenSeconds << " s";
+    EXPECT_LE( frequency, high + 40 ) << "stopped after " << writtenSeconds << " s";
     EXPECT_GT( frequency, 400 ) << "started from the beginning";
 }
 

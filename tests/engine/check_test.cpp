@@ -7,37 +7,19 @@
 
 #include "engine/check.h"
 #include "engine/logging.h"
-#include "support/temp_directory.h"
+#include "support/log_environment.h"
 #include "support/text_lines.h"
 
 namespace
 {
 // The log lives under HOME, which is read once per thread: every test here runs with the same HOME.
+LogEnvironment* const environment = addLogEnvironment();
+
 class CheckTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        home = new TempDirectory();
-        setenv( "HOME", home->path().c_str(), 1 );
-        openLogFile();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete home;
-        home = nullptr;
-    }
-
-    static std::vector<std::string> logLines()
-    {
-        return splitLines( readTextFile( home->file( ".tarnwick/tarnwick.log" ) ) );
-    }
-
-    static TempDirectory* home;
+    static std::vector<std::string> logLines() { return splitLines( environment->logText() ); }
 };
-
-TempDirectory* CheckTest::home = nullptr;
 } // namespace
 
 TEST_F( CheckTest, HoldingConditionYieldsTrueAndLogsNothing )

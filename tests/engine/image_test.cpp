@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
+#include "support/frame_comparison.h"
+#include "support/pixel_at.h"
 #include "support/temp_directory.h"
 
 namespace
@@ -24,18 +26,6 @@ Image makePattern( const int32_t width, const int32_t height )
         image.pixels()[i] = 0xFF000000u | static_cast<uint32_t>( i + 1 );
     }
     return image;
-}
-
-Image makeFilled( const int32_t width, const int32_t height, const uint32_t value )
-{
-    Image image( width, height );
-    image.fill( value );
-    return image;
-}
-
-uint32_t pixelAt( const Image& image, const int32_t x, const int32_t y )
-{
-    return image.pixels()[y * image.width() + x];
 }
 
 // Checks that the target holds the source's pixels from (sourceX, sourceY) inside the rectangle and `outside`
@@ -94,7 +84,7 @@ void runTransferCases( const TransferFunction transfer )
     const Image source = makePattern( 10, 10 );
     for ( const TransferCase& test : transferCases ) {
         SCOPED_TRACE( test.rule );
-        Image target = makeFilled( 12, 8, SENTINEL );
+        Image target = filledImage( 12, 8, SENTINEL );
         transfer( source, test.request.x, test.request.y, target, test.target.x, test.target.y, test.request.width,
                   test.request.height );
         expectRegion( target, test.written, source, test.sourceCorner.x, test.sourceCorner.y, SENTINEL );
@@ -116,21 +106,21 @@ TEST( ImageBlitTest, ClipsLikeCopy )
 TEST( ImageCopyTest, RectangleFormsMatchTheNumberForm )
 {
     const Image source = makePattern( 10, 10 );
-    Image expected = makeFilled( 12, 8, SENTINEL );
+    Image expected = filledImage( 12, 8, SENTINEL );
     copy( source, 7, 2, expected, -1, 3, 5, 4 );
 
-    Image byPoints = makeFilled( 12, 8, SENTINEL );
+    Image byPoints = filledImage( 12, 8, SENTINEL );
     copy( source, Point{ 7, 2 }, byPoints, Point{ -1, 3 }, Size{ 5, 4 } );
-    Image bySourceRect = makeFilled( 12, 8, SENTINEL );
+    Image bySourceRect = filledImage( 12, 8, SENTINEL );
     copy( source, Rect{ 7, 2, 5, 4 }, bySourceRect, Point{ -1, 3 } );
-    Image byTargetRect = makeFilled( 12, 8, SENTINEL );
+    Image byTargetRect = filledImage( 12, 8, SENTINEL );
     copy( source, Point{ 7, 2 }, byTargetRect, Rect{ -1, 3, 5, 4 } );
 
     expectRegion( byPoints, Rect{ 0, 0, 12, 8 }, expected, 0, 0, 0 );
     expectRegion( bySourceRect, Rect{ 0, 0, 12, 8 }, expected, 0, 0, 0 );
     expectRegion( byTargetRect, Rect{ 0, 0, 12, 8 }, expected, 0, 0, 0 );
 
-    Image blitted = makeFilled( 12, 8, SENTINEL );
+    Image blitted = filledImage( 12, 8, SENTINEL );
     blit( source, Rect{ 7, 2, 5, 4 }, blitted, Point{ -1, 3 } );
     expectRegion( blitted, Rect{ 0, 0, 12, 8 }, expected, 0, 0, 0 );
 }
@@ -139,7 +129,7 @@ TEST( ImageCopyTest, WholeImages )
 {
     const Image source = makePattern( 10, 10 );
 
-    Image same = makeFilled( 10, 10, SENTINEL );
+    Image same = filledImage( 10, 10, SENTINEL );
     copy( source, 0, 0, same, 0, 0, 10, 10 );
     expectRegion( same, Rect{ 0, 0, 10, 10 }, source, 0, 0, 0 );
 
@@ -150,7 +140,7 @@ TEST( ImageCopyTest, WholeImages )
     expectRegion( self, Rect{ 0, 0, 10, 10 }, source, 0, 0, 0 );
 
     // The whole-image form takes the source's size.
-    Image other = makeFilled( 3, 4, SENTINEL );
+    Image other = filledImage( 3, 4, SENTINEL );
     copy( source, other );
     ASSERT_EQ( other.width(), 10 );
     ASSERT_EQ( other.height(), 10 );
@@ -184,8 +174,8 @@ TEST( ImageBlitTest, PinnedBlendCases )
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        Image source = makeFilled( 1, 1, test.source );
-        Image target = makeFilled( 1, 1, test.target );
+        Image source = filledImage( 1, 1, test.source );
+        Image target = filledImage( 1, 1, test.target );
         blit( source, target, 0, 0 );
         EXPECT_EQ( target.pixels()[0], test.expected );
     }
@@ -230,11 +220,11 @@ TEST( ImageBlitTest, BlendIsExactForEveryAlphaAndColour )
 TEST( ImageBlitTest, WholeImageFormDrawsAtAPosition )
 {
     const Image source = makePattern( 4, 3 );
-    Image target = makeFilled( 6, 5, SENTINEL );
+    Image target = filledImage( 6, 5, SENTINEL );
     blit( source, target, -1, 3 );
     expectRegion( target, Rect{ 0, 3, 3, 2 }, source, 1, 0, SENTINEL );
 
-    Image byPoint = makeFilled( 6, 5, SENTINEL );
+    Image byPoint = filledImage( 6, 5, SENTINEL );
     blit( source, byPoint, Point{ -1, 3 } );
     expectRegion( byPoint, Rect{ 0, 0, 6, 5 }, target, 0, 0, 0 );
 }
@@ -262,14 +252,14 @@ TEST( ImageFillTest, ClipsAsTheRulesSay )
         { "larger than the image on all sides", { -1, -1, 12, 9 }, Rect{ 0, 0, 10, 7 } },
     };
 
-    const Image filledSource = makeFilled( 10, 7, SCRIBBLE );
+    const Image filledSource = filledImage( 10, 7, SCRIBBLE );
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        Image image = makeFilled( 10, 7, SENTINEL );
+        Image image = filledImage( 10, 7, SENTINEL );
         fill( image, test.request.x, test.request.y, test.request.width, test.request.height, SCRIBBLE );
         expectRegion( image, test.filled, filledSource, 0, 0, SENTINEL );
 
-        Image byRect = makeFilled( 10, 7, SENTINEL );
+        Image byRect = filledImage( 10, 7, SENTINEL );
         fill( byRect, test.request, SCRIBBLE );
         expectRegion( byRect, Rect{ 0, 0, 10, 7 }, image, 0, 0, 0 );
     }
@@ -341,7 +331,7 @@ TEST( RegionBackupTest, SavesAndRestoresTheClippedRectangle )
     };
 
     const Image original = makePattern( 9, 8 );
-    const Image scribbled = makeFilled( 9, 8, SCRIBBLE );
+    const Image scribbled = filledImage( 9, 8, SCRIBBLE );
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
         Image target = original;
@@ -419,7 +409,7 @@ TEST( ImageTest, ResizeCopyAndMove )
     copied.pixels()[0] = SCRIBBLE;
     EXPECT_EQ( image.pixels()[0], 0xFF000001u );
 
-    Image assigned = makeFilled( 7, 7, SENTINEL );
+    Image assigned = filledImage( 7, 7, SENTINEL );
     assigned = image;
     EXPECT_EQ( assigned.width(), 4 );
     EXPECT_EQ( assigned.height(), 3 );

@@ -171,6 +171,38 @@ TEST( PaletteImageTest, EdgeCasesOfTheFormat )
           { 0, ENTRY0, ENTRY1, 0, ENTRY2 & 0xFFFFFF, ENTRY1 & 0xFFFFFF, ENTRY0 & 0xFFFFFF, 0 },
           "",
           0 },
+        { "rows of odd length start their alpha in the middle of a byte",
+          []( PaletteImageFixture& image ) {
+              image.imageType = 4;
+              image.spans = { { 0, 3 }, { 1, 4 } };
+              image.alpha = { 0x21, 0x43, 0x65 };
+          },
+          {},
+          { ( ENTRY0 & 0xFFFFFF ) | 17u << 24, ( ENTRY1 & 0xFFFFFF ) | 34u << 24, ( ENTRY2 & 0xFFFFFF ) | 51u << 24, 0,
+            0, ( ENTRY1 & 0xFFFFFF ) | 68u << 24, ( ENTRY0 & 0xFFFFFF ) | 85u << 24, 102u << 24 },
+          "",
+          0 },
+        { "alpha bytes missing from the middle of a row read as alpha 0",
+          []( PaletteImageFixture& image ) {
+              image.imageType = 4;
+              image.spans = { { 0, 3 }, { 1, 4 } };
+              image.alpha = { 0x21, 0x43 };
+          },
+          {},
+          { ( ENTRY0 & 0xFFFFFF ) | 17u << 24, ( ENTRY1 & 0xFFFFFF ) | 34u << 24, ( ENTRY2 & 0xFFFFFF ) | 51u << 24, 0,
+            0, ( ENTRY1 & 0xFFFFFF ) | 68u << 24, ENTRY0 & 0xFFFFFF, 0 },
+          "",
+          0 },
+        { "an alpha picture without span pixels takes every byte left as its nibbles",
+          []( PaletteImageFixture& image ) {
+              image.imageType = 4;
+              image.spans = { { 2, 2 }, { 0, 0 } };
+              image.indices = {};
+          },
+          { 0x99, 0x98 },
+          { 0, 0, 0, 0, 0, 0, 0, 0 },
+          "",
+          0 },
         { "another image type reads no alpha",
           []( PaletteImageFixture& image ) { image.imageType = 7; },
           { 0xFF, 0xFF },

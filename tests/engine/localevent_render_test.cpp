@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         // Its window always comes up.
-        auto engine = std::make_unique<RecordingRenderEngine>( true );
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
+        _engine = installRecordingEngine( true );
         // Two changes, so that the frame buffer is made anew and no earlier render area is left.
         display().setResolution( ResolutionInfo( 640, 480 ) );
         display().setResolution( ResolutionInfo( FRAME_WIDTH, FRAME_HEIGHT ) );

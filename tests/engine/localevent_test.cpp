@@ -100,6 +100,7 @@ protected:
 
     void TearDown() override
     {
+        engine().setTimeSource( {} );
         engine().setKeyCallback( {} );
         engine().setMouseMotionCallback( {} );
         EXPECT_EQ( environment->logText().find( "Consistency check failed" ), std::string::npos )
@@ -385,21 +386,25 @@ TEST_F( EventEngineTest, LongPressSuppressesTheClick )
 {
     const Rect area( 0, 0, 100, 100 );
     const Rect otherArea( 200, 200, 100, 100 );
+    // The engine's clock stands still unless the test moves it, however slow the machine.
+    Clock::time_point time = Clock::now();
+    engine().setTimeSource( [&time] { return time; } );
 
-    const Clock::time_point beforePress = Clock::now();
     pushMouseButton( SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, { 10, 10 } );
     runPass();
+    time += std::chrono::milliseconds( 849 );
+    runPass();
+    EXPECT_FALSE( engine().mouseLongPressLeft( otherArea ) );
+    EXPECT_FALSE( engine().mouseLongPressLeft( area ) );
 
-    bool isOtherAreaLongPressed = false;
-    ASSERT_TRUE( runPassesUntil( [&] {
-        isOtherAreaLongPressed = isOtherAreaLongPressed || engine().mouseLongPressLeft( otherArea );
-        return engine().mouseLongPressLeft( area );
-    } ) );
-    EXPECT_GE( Clock::now() - beforePress, std::chrono::milliseconds( 850 ) );
-    EXPECT_FALSE( isOtherAreaLongPressed );
+    time += std::chrono::milliseconds( 1 );
+    runPass();
+    EXPECT_FALSE( engine().mouseLongPressLeft( otherArea ) );
+    EXPECT_TRUE( engine().mouseLongPressLeft( area ) );
 
     // Once per press.
     EXPECT_FALSE( engine().mouseLongPressLeft( area ) );
+    time += std::chrono::seconds( 5 );
     runPass();
     EXPECT_FALSE( engine().mouseLongPressLeft( area ) );
 
@@ -411,6 +416,7 @@ TEST_F( EventEngineTest, LongPressSuppressesTheClick )
     // A new press starts the timer again and clicks as usual.
     pushMouseButton( SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, { 10, 10 } );
     runPass();
+    time += std::chrono::milliseconds( 849 );
     EXPECT_FALSE( engine().mouseLongPressLeft( area ) );
     pushMouseButton( SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, { 10, 10 } );
     runPass();

@@ -8,53 +8,43 @@
 #include <gtest/gtest.h>
 
 #include "engine/logging.h"
-#include "support/temp_directory.h"
+#include "support/fresh_process.h"
+#include "support/log_environment.h"
 #include "support/text_lines.h"
 
 namespace
 {
-// The log's directory comes from HOME, read once per thread: every test here runs with the same HOME.
+// The log's directory comes from HOME, read once per thread: every test here runs with the same HOME. The tests open
+// the log themselves.
+LogEnvironment* const environment = addLogEnvironment( false );
+
 class LoggingTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        home = new TempDirectory();
-        setenv( "HOME", home->path().c_str(), 1 );
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete home;
-        home = nullptr;
-    }
-
-    static std::string logText() { return readTextFile( home->file( ".tarnwick/tarnwick.log" ) ); }
-
-    static TempDirectory* home;
+    static std::string logText() { return environment->logText(); }
 };
-
-TempDirectory* LoggingTest::home = nullptr;
 } // namespace
 
-// Runs first (declaration order): nothing may reach the file before it is opened.
+// A log is opened once per program, so the lines before it are checked in a program of their own.
 TEST_F( LoggingTest, LinesBeforeOpeningAreDroppedAndLaterLinesHaveTheLayout )
 {
-    logError( "TinyConfig::Load", "written before the log was opened" );
+    runInFreshProcess( []() {
+        logError( "TinyConfig::Load", "written before the log was opened" );
 
-    openLogFile();
-    logError( "TinyConfig::Load", "Duplicate key 'lang' was found" );
-    logVerbose( "`anonymous-namespace'::initCoreInternally", "verbose text" );
+        openLogFile();
+        logError( "TinyConfig::Load", "Duplicate key 'lang' was found" );
+        logVerbose( "`anonymous-namespace'::initCoreInternally", "verbose text" );
 
-    const std::vector<std::string> lines = splitLines( logText() );
-    ASSERT_EQ( lines.size(), 2u ) << logText();
+        const std::vector<std::string> lines = splitLines( logText() );
+        ASSERT_EQ( lines.size(), 2u ) << logText();
 
-    const std::regex errorLine(
-        R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[ERROR\]\tTinyConfig::Load:  Duplicate key 'lang' was found$)" );
-    const std::regex verboseLine(
-        R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[VERBOSE\]\t`anonymous-namespace'::initCoreInternally:  verbose text$)" );
-    EXPECT_TRUE( std::regex_match( lines[0], errorLine ) ) << lines[0];
-    EXPECT_TRUE( std::regex_match( lines[1], verboseLine ) ) << lines[1];
+        const std::regex errorLine(
+            R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[ERROR\]\tTinyConfig::Load:  Duplicate key 'lang' was found$)" );
+        const std::regex verboseLine(
+            R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[VERBOSE\]\t`anonymous-namespace'::initCoreInternally:  verbose text$)" );
+        EXPECT_TRUE( std::regex_match( lines[0], errorLine ) ) << lines[0];
+        EXPECT_TRUE( std::regex_match( lines[1], verboseLine ) ) << lines[1];
+    } );
 }
 
 TEST_F( LoggingTest, PlainLineHasNoTimeStampOrLevel )

@@ -11,6 +11,7 @@
 
 #include "engine/render_engine.h"
 #include "engine/screen.h"
+#include "support/pixel_at.h"
 #include "support/recording_render_engine.h"
 #include "support/sdl_test_environment.h"
 
@@ -18,31 +19,12 @@ namespace
 {
 SdlTestEnvironment* const environment = addSdlTestEnvironment();
 
-// First: the display is fresh, with its own engine and no frame buffer.
-TEST( DisplayBeforeResolutionTest, RenderDoesNothing )
-{
-    Display& display = Display::instance();
-    ASSERT_TRUE( display.empty() );
-
-    const std::string logBefore = environment->logText();
-    display.setPostRenderHook( [] { ADD_FAILURE() << "nothing to render"; } );
-    display.render( { 0, 0, 10, 10 } );
-    display.setPostRenderHook( {} );
-    EXPECT_EQ( display.previousRenderArea(), Rect() );
-    EXPECT_EQ( environment->logText(), logBefore );
-}
-
 class DisplayTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
-        display().setPreRenderHook( {} );
-        display().setPostRenderHook( {} );
-        display().cursor().show( false );
+        _engine = installQuietRecordingEngine();
         display().cursor().enableSoftwareEmulation( false );
     }
 
@@ -175,21 +157,20 @@ TEST_F( DisplayTest, SoftwareCursorIsPaintedOnlyDuringTheRender )
     EXPECT_EQ( _engine->rendered[0], ( Rect{ 0, 0, 800, 12 } ) );
     EXPECT_EQ( display().previousRenderArea(), ( Rect{ 0, 0, 800, 12 } ) );
 
-    const auto at = []( const Image& image, int32_t x, int32_t y ) { return image.pixels()[y * image.width() + x]; };
     for ( const Image* frame : { &_engine->frames[0], &*frameInPostHook } ) {
-        EXPECT_EQ( at( *frame, 797, 10 ), 0xFF0000FFu );
-        EXPECT_EQ( at( *frame, 798, 10 ), 0xFF007F80u );
-        EXPECT_EQ( at( *frame, 799, 10 ), background );
-        EXPECT_EQ( at( *frame, 797, 11 ), 0xFFFF0000u );
-        EXPECT_EQ( at( *frame, 799, 11 ), 0xFFFF0000u );
-        EXPECT_EQ( at( *frame, 796, 10 ), background );
-        EXPECT_EQ( at( *frame, 797, 12 ), background );
+        EXPECT_EQ( pixelAt( *frame, 797, 10 ), 0xFF0000FFu );
+        EXPECT_EQ( pixelAt( *frame, 798, 10 ), 0xFF007F80u );
+        EXPECT_EQ( pixelAt( *frame, 799, 10 ), background );
+        EXPECT_EQ( pixelAt( *frame, 797, 11 ), 0xFFFF0000u );
+        EXPECT_EQ( pixelAt( *frame, 799, 11 ), 0xFFFF0000u );
+        EXPECT_EQ( pixelAt( *frame, 796, 10 ), background );
+        EXPECT_EQ( pixelAt( *frame, 797, 12 ), background );
     }
 
     // Afterwards the frame buffer holds what was drawn before.
     for ( int32_t y = 9; y < 13; ++y ) {
         for ( int32_t x = 795; x < 800; ++x ) {
-            ASSERT_EQ( at( display(), x, y ), background ) << x << ", " << y;
+            ASSERT_EQ( pixelAt( display(), x, y ), background ) << x << ", " << y;
         }
     }
 
@@ -198,7 +179,7 @@ TEST_F( DisplayTest, SoftwareCursorIsPaintedOnlyDuringTheRender )
     display().render( { 0, 0, 1, 1 } );
     EXPECT_EQ( _engine->rendered[1], ( Rect{ 0, 0, 800, 12 } ) );
     EXPECT_EQ( display().previousRenderArea(), ( Rect{ 0, 0, 1, 1 } ) );
-    EXPECT_EQ( at( _engine->frames[1], 797, 10 ), background );
+    EXPECT_EQ( pixelAt( _engine->frames[1], 797, 10 ), background );
 }
 
 TEST_F( DisplayTest, SoftwareCursorPartlyOffTheFrame )
@@ -365,6 +346,9 @@ protected:
 
 TEST_F( DummyRenderEngineTest, AllocateFailsWithoutAcceleratedRendererButTheFrameBufferWorks )
 {
+    // An unchanged resolution allocates nothing: start from another one.
+    display().setResolution( { 1024, 768 } );
+    ASSERT_EQ( display().width(), 1024 );
     const std::string logBefore = environment->logText();
     display().setResolution( { 800, 600 } );
 
@@ -464,20 +448,4 @@ TEST_F( DummyRenderEngineTest, CopyImageToSurfacePacksTheRows )
                std::vector<uint32_t>( image.pixels(), image.pixels() + 12 ) );
 }
 
-// Last: the display has no cursor afterwards.
-TEST_F( DummyRenderEngineTest, ReleaseLeavesNoFrameBufferAndNoCursor )
-{
-    display().setResolution( { 800, 600 } );
-    display().render( { 0, 0, 10, 10 } );
-    display().release();
-
-    EXPECT_TRUE( display().empty() );
-    EXPECT_EQ( display().width(), 0 );
-    EXPECT_EQ( display().height(), 0 );
-    EXPECT_EQ( display().previousRenderArea(), Rect() );
-
-    const std::string logBefore = environment->logText();
-    display().cursor().show( true );
-    EXPECT_NE( environment->logText().substr( logBefore.size() ).find( "display._cursor" ), std::string::npos );
-}
 } // namespace

@@ -9,24 +9,18 @@
 
 #include "engine/logging.h"
 #include "support/file_bytes.h"
+#include "support/log_environment.h"
 #include "support/temp_directory.h"
 
 namespace
 {
+// One home directory per process: the configuration directory is computed once and the log stays open.
+LogEnvironment* const environment = addLogEnvironment();
+
 class TinyConfigTest : public ::testing::Test
 {
 protected:
-    // One home directory per process: the configuration directory is computed once and the log stays open.
-    static void SetUpTestSuite()
-    {
-        _home = std::make_unique<TempDirectory>();
-        setenv( "HOME", _home->path().c_str(), 1 );
-        openLogFile();
-    }
-
-    static void TearDownTestSuite() { _home.reset(); }
-
-    static std::string logText() { return readTextFile( _home->path() + "/.tarnwick/tarnwick.log" ); }
+    static std::string logText() { return environment->logText(); }
 
     TinyConfig load( const std::string& text )
     {
@@ -37,11 +31,8 @@ protected:
         return config;
     }
 
-    static std::unique_ptr<TempDirectory> _home;
     TempDirectory _directory;
 };
-
-std::unique_ptr<TempDirectory> TinyConfigTest::_home;
 
 TEST_F( TinyConfigTest, LinesGiveKeysAndValues )
 {

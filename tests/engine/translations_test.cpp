@@ -15,6 +15,7 @@
 #include "engine/translations.h"
 #include "support/byte_builder.h"
 #include "support/file_bytes.h"
+#include "support/log_environment.h"
 #include "support/mo_catalogue.h"
 #include "support/temp_directory.h"
 
@@ -22,24 +23,8 @@ namespace
 {
 using Translation::LanguageType;
 
-// HOME in a temporary directory and the log open, so that the loader's lines can be read back.
-class LogEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv( "HOME", _home.path().c_str(), 1 );
-        openLogFile();
-    }
-
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
-
-private:
-    TempDirectory _home;
-};
-
-LogEnvironment* const logEnvironment =
-    static_cast<LogEnvironment*>( testing::AddGlobalTestEnvironment( new LogEnvironment ) );
+// The loader's lines are read back from the log.
+LogEnvironment* const logEnvironment = addLogEnvironment();
 
 const std::string ENTRIES = "msgid \"hotkey|default left\"\n"
                             "msgstr \"links\"\n"
@@ -289,7 +274,8 @@ TEST( Translation, LookupsFallBackToEnglishWithoutContext )
     EXPECT_STREQ( Translation::getPluralText( "%d dragon", "%d dragons", 2 ), "%d dragons" );
     EXPECT_EQ( Translation::getCurrentLanguage(), LanguageType::NONE );
 
-    EXPECT_EQ( Translation::setLanguage( "dutch" ), std::nullopt );
+    // A name that this program never loads (catalogues stay loaded for the whole run).
+    EXPECT_EQ( Translation::setLanguage( "swedish" ), std::nullopt );
     ASSERT_TRUE( Translation::setLanguage( "dutch", path ) );
     EXPECT_EQ( Translation::getCurrentLanguage(), LanguageType::DUTCH );
     EXPECT_TRUE( Translation::isCurrentEncoding( "UTF-8" ) );

@@ -13,6 +13,7 @@
 
 #include "packaging/installed_files.h"
 #include "support/file_bytes.h"
+#include "support/frame_comparison.h"
 #include "support/png_header.h"
 #include "support/process.h"
 #include "support/program_run.h"
@@ -302,13 +303,12 @@ TEST_F( InstallTreeTest, EnginePageNamesEveryHotkeyWithItsDefaultKey )
 }
 
 // The fraction of pixels that are not black.
-double litFraction( const Screenshot& shot )
+double litFraction( const Image& shot )
 {
-    size_t lit = 0;
-    for ( const uint32_t pixel : shot.pixels ) {
-        lit += ( pixel & 0xFFFFFFu ) != 0 ? 1 : 0;
-    }
-    return shot.pixels.empty() ? 0.0 : static_cast<double>( lit ) / static_cast<double>( shot.pixels.size() );
+    const FrameDifference lit =
+        compareFrames( shot, filledImage( shot.width(), shot.height(), 0 ), { COLOUR_BITS, {} } );
+    return shot.empty() ? 0.0
+                        : static_cast<double>( lit.count ) / ( static_cast<double>( shot.width() ) * shot.height() );
 }
 
 TEST_F( InstallTreeTest, SampleLauncherShowsTheMainMenuAndEndsNormally )
@@ -330,17 +330,16 @@ TEST_F( InstallTreeTest, SampleLauncherShowsTheMainMenuAndEndsNormally )
                " log: " + readTextFile( home.file( ".tarnwick/tarnwick.log" ) );
     };
 
-    const ToolResult search =
-        runTool( server.display(), "xdotool", { "search", "--sync", "--name", WINDOW_TITLE }, WINDOW_LIMIT );
-    uint64_t window = 0;
-    std::istringstream windows( search.output );
-    ASSERT_TRUE( search.status == 0 && windows >> window ) << describe();
+    std::string problem;
+    const std::optional<uint64_t> found = waitForWindow( server.display(), WINDOW_TITLE, WINDOW_LIMIT, problem );
+    ASSERT_TRUE( found ) << problem << "; " << describe();
+    const uint64_t window = *found;
 
     // The window is black until the menu is drawn; the menu picture covers all of it.
     double lit = 0;
     const bool isDrawn = waitUntil(
         [&]() {
-            const std::optional<Screenshot> shot = takeWindowScreenshot( server.display(), window, TOOL_LIMIT );
+            const std::optional<Image> shot = takeWindowScreenshot( server.display(), window, TOOL_LIMIT );
             lit = shot ? litFraction( *shot ) : 0;
             return lit > 0.95;
         },

@@ -10,7 +10,6 @@
 namespace
 {
 constexpr size_t FRAME_BYTES = 4;
-constexpr int QUIET_PEAK = 200;
 } // namespace
 
 size_t AudioCapture::frames() const
@@ -68,7 +67,7 @@ std::vector<SoundWindow> analyseWindows( const std::vector<int16_t>& samples, co
                 lastSign = sign;
             }
         }
-        if ( window.peak >= QUIET_PEAK ) {
+        if ( window.peak >= QUIET ) {
             window.frequency = crossings / 2.0 * AudioCapture::SAMPLE_RATE / static_cast<double>( windowFrames );
         }
         windows.push_back( window );
@@ -92,4 +91,14 @@ std::vector<Burst> findBursts( const std::vector<int16_t>& samples, const int th
         }
     }
     return bursts;
+}
+
+std::optional<std::vector<Burst>> clickBurstsAfter( const AudioCapture& capture, const size_t written,
+                                                    const std::chrono::milliseconds limit )
+{
+    const size_t settled = written + DEVICE_LAG_FRAMES + framesOf( 0.1 ) + framesOf( 0.3 );
+    if ( !capture.waitForFrames( settled, limit ) ) {
+        return std::nullopt;
+    }
+    return findBursts( capture.left( 0, capture.frames() ), QUIET / 2, framesOf( 0.05 ) );
 }

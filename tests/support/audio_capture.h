@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,16 @@ struct Burst
 };
 
 std::vector<Burst> findBursts( const std::vector<int16_t>& samples, int threshold, size_t maxGapFrames );
+
+// Below this peak a stretch of the capture counts as silence.
+constexpr int QUIET = 200;
+
+// How far behind the device's output a sound started now can begin: a device buffer, and one more for the thread
+// that writes it.
+constexpr size_t DEVICE_LAG_FRAMES = 2 * 2048;
+
+// The button click of the sample set: the bursts of sound in the capture, once it holds everything that a click
+// started when it had `written` frames would fill (the device's lag, the click and a pause after it). Nothing when
+// the capture does not grow that far within the limit.
+std::optional<std::vector<Burst>> clickBurstsAfter( const AudioCapture& capture, size_t written,
+                                                    std::chrono::milliseconds limit );

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -53,3 +54,23 @@ public:
 private:
     bool _windowComesUp{ false };
 };
+
+// Gives the display a new recording engine, which the display owns, and returns it.
+inline RecordingRenderEngine* installRecordingEngine( const bool windowComesUp = false )
+{
+    auto engine = std::make_unique<RecordingRenderEngine>( windowComesUp );
+    RecordingRenderEngine* const recording = engine.get();
+    Display::instance().setEngine( std::move( engine ) );
+    return recording;
+}
+
+// The same with the display's render hooks removed and its cursor hidden: only what a test draws is rendered.
+inline RecordingRenderEngine* installQuietRecordingEngine()
+{
+    RecordingRenderEngine* const recording = installRecordingEngine();
+    Display& display = Display::instance();
+    display.setPreRenderHook( {} );
+    display.setPostRenderHook( {} );
+    display.cursor().show( false );
+    return recording;
+}

@@ -1,22 +1,29 @@
 #include "support/x_tools.h"
 
-#include <X11/Xlib.h>
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <sstream>
 
 #include "support/file_bytes.h"
+#include "support/process.h"
 #include "support/program_run.h"
 #include "support/temp_directory.h"
 
+// After the standard headers, whose names the X macros (None, Status, ...) would clash with.
+#include <X11/Xlib.h>
+
 namespace
 {
+using namespace std::chrono_literals;
+
 struct XDisplayCloser
 {
     void operator()( ::Display* display ) const { XCloseDisplay( display ); }
 };
 
 // Reads a binary PPM (P6) of 8-bit samples.
-std::optional<Screenshot> parsePpm( const std::vector<uint8_t>& bytes )
+std::optional<Image> parsePpm( const std::vector<uint8_t>& bytes )
 {
     size_t position = 0;
     auto readNumber = [&bytes, &position]() -> std::optional<int64_t> {
@@ -56,14 +63,13 @@ std::optional<Screenshot> parsePpm( const std::vector<uint8_t>& bytes )
         return std::nullopt;
     }
 
-    Screenshot screenshot;
-    screenshot.width = static_cast<int32_t>( *width );
-    screenshot.height = static_cast<int32_t>( *height );
-    screenshot.pixels.resize( static_cast<size_t>( *width ) * static_cast<size_t>( *height ) );
+    // Nine digits at most keep the product well inside the sizes an image can have.
+    Image screenshot( static_cast<int32_t>( *width ), static_cast<int32_t>( *height ) );
     const uint8_t* sample = bytes.data() + position;
-    for ( uint32_t& pixel : screenshot.pixels ) {
-        pixel = 0xFF000000u | sample[0] | ( static_cast<uint32_t>( sample[1] ) << 8 ) |
-                ( static_cast<uint32_t>( sample[2] ) << 16 );
+    uint32_t* pixel = screenshot.pixels();
+    for ( size_t i = 0; i < sampleCount / 3; ++i ) {
+        pixel[i] = 0xFF000000u | sample[0] | ( static_cast<uint32_t>( sample[1] ) << 8 ) |
+                   ( static_cast<uint32_t>( sample[2] ) << 16 );
         sample += 3;
     }
     return screenshot;
@@ -96,8 +102,37 @@ bool requestWindowClose( const std::string& display, const uint64_t window )
     return sent != 0;
 }
 
-std::optional<Screenshot> takeWindowScreenshot( const std::string& display, const uint64_t window,
-                                                const std::chrono::milliseconds timeout )
+std::optional<uint64_t> waitForWindow( const std::string& display, const std::string& title,
+                                       const std::chrono::milliseconds limit, std::string& problem )
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::optional<uint64_t> window;
+    waitUntil(
+        [&]() {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>( deadline - Clock::now() );
+            const ToolResult search =
+                runTool( display, "xdotool", { "search", "--sync", "--name", title }, std::max( left, 1ms ) );
+            std::istringstream windows( search.output );
+            uint64_t found = 0;
+            if ( search.status == 0 && windows >> found ) {
+                window = found;
+                return true;
+            }
+            problem =
+                "xdotool search: " + ( search.status ? "status " + std::to_string( *search.status ) : "no status" ) +
+                ", " + search.errorOutput;
+            return false;
+        },
+        limit );
+    if ( !window && problem.empty() ) {
+        problem = "no search finished in time";
+    }
+    return window;
+}
+
+std::optional<Image> takeWindowScreenshot( const std::string& display, const uint64_t window,
+                                           const std::chrono::milliseconds timeout )
 {
     const TempDirectory directory;
     const std::string path = directory.file( "window.ppm" );

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/image.h"
 #include "support/program_run.h"
 
 // Clients of an X server (see XvfbServer) for tests that drive a real window.
@@ -20,17 +21,14 @@ ToolResult runTool( const std::string& display, const std::string& program, cons
 // What a window manager sends when the user closes a window: WM_PROTOCOLS with WM_DELETE_WINDOW.
 bool requestWindowClose( const std::string& display, uint64_t window );
 
-// A screenshot in the frame buffer's pixel layout: red in bits 0-7, green 8-15, blue 16-23, alpha 255.
-struct Screenshot
-{
-    int32_t width{ 0 };
-    int32_t height{ 0 };
-    std::vector<uint32_t> pixels;
+// The first window whose title contains the text, searched for until one appears or the limit passes. Under load
+// `xdotool search --sync` can give up at once, so a failed search is made again until the deadline. Nothing when
+// no window appeared; the reason is then in `problem`.
+std::optional<uint64_t> waitForWindow( const std::string& display, const std::string& title,
+                                       std::chrono::milliseconds limit, std::string& problem );
 
-    uint32_t at( int32_t x, int32_t y ) const { return pixels[static_cast<size_t>( y ) * width + x]; }
-};
-
-// The window's content as the X server holds it, taken with ImageMagick's import. Nothing when the window
-// cannot be read (not mapped yet, gone) or the tool does not answer in time.
-std::optional<Screenshot> takeWindowScreenshot( const std::string& display, uint64_t window,
-                                                std::chrono::milliseconds timeout );
+// The window's content as the X server holds it, taken with ImageMagick's import, in the frame buffer's pixel layout
+// (red in bits 0-7, green 8-15, blue 16-23) with alpha 255. Nothing when the window cannot be read (not mapped yet,
+// gone) or the tool does not answer in time.
+std::optional<Image> takeWindowScreenshot( const std::string& display, uint64_t window,
+                                           std::chrono::milliseconds timeout );

@@ -8,6 +8,7 @@
 #include "datakit/picture_writer.h"
 #include "datakit/sound_writer.h"
 #include "engine/q7d_file.h"
+#include "support/pixel_at.h"
 
 namespace
 {
@@ -18,11 +19,6 @@ using datakit::RowSpan;
 uint32_t opaque( uint8_t red, uint8_t green, uint8_t blue )
 {
     return 0xFF000000u | static_cast<uint32_t>( blue ) << 16 | static_cast<uint32_t>( green ) << 8 | red;
-}
-
-uint32_t pixelAt( const Sprite& sprite, int32_t x, int32_t y )
-{
-    return sprite.pixels()[static_cast<size_t>( y ) * sprite.width() + x];
 }
 
 // A 4 x 3 picture at (10, 20): row 0 spans columns 1 to 2, row 1 is empty, row 2 spans all four columns.

@@ -54,7 +54,6 @@ private:
     int32_t _getWidth( int32_t first, int32_t last ) const;
     std::vector<TextLineInfo> _getInputLines( int32_t maxWidth ) const;
     bool _isWrapped() const { return _isMultiLine && _maxWidth > 0; }
-    bool _hasHiddenEnd() const { return _visibleTextBeginPos + _visibleTextLength < size(); }
 
     Rect _cursorArea;
     int32_t _cursorPositionInText{ 0 };

@@ -11,7 +11,7 @@
 #include "engine/localevent.h"
 #include "engine/logging.h"
 #include "engine/screen.h"
-#include "support/pixel_at.h"
+#include "support/frame_comparison.h"
 #include "support/recording_render_engine.h"
 #include "support/sample_data.h"
 #include "support/temp_directory.h"
@@ -38,31 +38,13 @@ void moveMouseTo( const Point& position )
     ASSERT_EQ( EventProcessing::EventEngine::instance().getMouseCursorPos(), position );
 }
 
-testing::AssertionResult samePixels( const Image& actual, const Image& expected )
-{
-    if ( actual.width() != expected.width() || actual.height() != expected.height() ) {
-        return testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " instead of "
-                                           << expected.width() << "x" << expected.height();
-    }
-    for ( int32_t y = 0; y < actual.height(); ++y ) {
-        for ( int32_t x = 0; x < actual.width(); ++x ) {
-            if ( pixelAt( actual, x, y ) != pixelAt( expected, x, y ) ) {
-                return testing::AssertionFailure() << "pixel " << x << ", " << y << " differs";
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 class GameCursorTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         EventProcessing::EventEngine::instance().setMouseMotionCallback( {} );
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
+        _engine = installRecordingEngine();
         display().setPreRenderHook( {} );
         display().setPostRenderHook( {} );
         display().setResolution( { 800, 600 } );
@@ -87,7 +69,7 @@ TEST_F( GameCursorTest, PointerImageIsFrameZeroOfItsAssetWithTheHotSpotAtItsCorn
 {
     ASSERT_FALSE( pointerImage().empty() );
     EXPECT_EQ( GameCursor::instance().type(), GameCursor::POINTER );
-    EXPECT_TRUE( samePixels( cursor().image(), pointerImage() ) );
+    EXPECT_TRUE( sameFrame( cursor().image(), pointerImage() ) );
 
     moveMouseTo( { 123, 45 } );
     GameCursor::instance().move( 123, 45 );
@@ -132,7 +114,7 @@ TEST_F( GameCursorTest, SwitchingEmulationRebuildsTheImageAtTheMouse )
     cursor().setPosition( 7, 9 );
     cursor().enableSoftwareEmulation( true );
     EXPECT_EQ( Point( cursor().image().x(), cursor().image().y() ), Point( 300, 200 ) );
-    EXPECT_TRUE( samePixels( cursor().image(), pointerImage() ) );
+    EXPECT_TRUE( sameFrame( cursor().image(), pointerImage() ) );
 }
 
 TEST_F( GameCursorTest, MotionCallbackMovesTheEmulatedCursorAndAsksForItsArea )

@@ -1,22 +1,33 @@
 // The main menu on the kit's sample data, headless: SDL's dummy video driver makes no window, so a recording render
-// engine keeps what the menu renders, and events pushed into SDL's queue drive its loop pass by pass.
+// engine keeps what the menu renders, events pushed into SDL's queue drive its loop pass by pass, and SDL's disk
+// audio driver writes what it sounds.
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "engine/image.h"
+#include "engine/localevent.h"
 #include "engine/logging.h"
 #include "engine/screen.h"
+#include "support/audio_capture.h"
+#include "support/frame_comparison.h"
 #include "support/menu_expectations.h"
+#include "support/menu_scenarios.h"
 #include "support/recording_render_engine.h"
 #include "support/sample_data.h"
+#include "support/sdl_events.h"
 #include "support/temp_directory.h"
+#include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu.h"
+#include "tarnwick/game/settings.h"
 #include "tarnwick/gui/ui_button.h"
 
 namespace
@@ -24,53 +35,93 @@ namespace
 // Painted outside every button's reach once the menu is set up: the loop must never paint there.
 constexpr uint32_t MARKER = 0xFF00FFFEu;
 
+using namespace std::chrono_literals;
+
+constexpr auto SOUND_LIMIT = 60s;
+
 SampleDataEnvironment* const environment =
     static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
 
-void pushMotion( const Point& position )
+// The menu's sound goes to a file through SDL's disk driver, without music, so that each click stands alone in it.
+class DiskAudioEnvironment : public testing::Environment
 {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = position.x;
-    event.motion.y = position.y;
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
-}
+public:
+    void SetUp() override
+    {
+        setenv( "SDL_AUDIODRIVER", "disk", 1 );
+        setenv( "SDL_DISKAUDIOFILE", capture.path().c_str(), 1 );
+        tarnwick::Settings::instance().setMusicVolume( 0 );
+        ASSERT_EQ( SDL_InitSubSystem( SDL_INIT_AUDIO ), 0 ) << SDL_GetError();
+        Audio::Init();
+        ASSERT_TRUE( Audio::isInitialized() ) << environment->logText();
+        _initializer = std::make_unique<AudioManager::AudioInitializer>();
+    }
+
+    void TearDown() override
+    {
+        _initializer.reset();
+        Audio::Quit();
+    }
+
+private:
+    TempDirectory _directory;
+
+public:
+    const AudioCapture capture{ _directory.file( "sound.raw" ) };
+
+private:
+    std::unique_ptr<AudioManager::AudioInitializer> _initializer;
+};
+
+DiskAudioEnvironment* const audio =
+    static_cast<DiskAudioEnvironment*>( testing::AddGlobalTestEnvironment( new DiskAudioEnvironment ) );
 
 void pushLeftButton( const bool isPressed, const Point& position )
 {
-    SDL_Event event{};
+    SDL_Event event;
+    SDL_zero( event );
     event.type = isPressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = isPressed ? SDL_PRESSED : SDL_RELEASED;
     event.button.x = position.x;
     event.button.y = position.y;
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
+    pushEvent( event );
 }
 
 // A key that means nothing to the engine: it only ends the pass, so the menu sees the motion before it.
 void pushEndOfPass()
 {
-    SDL_Event event{};
+    SDL_Event event;
+    SDL_zero( event );
     event.type = SDL_KEYUP;
     event.key.keysym.sym = SDLK_UNKNOWN;
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
+    pushEvent( event );
+}
+
+// A key press that reaches the event engine's key callback in a pass of its own, after the passes of everything
+// queued before it.
+void pushCheckpoint()
+{
+    SDL_Event event;
+    SDL_zero( event );
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_F12;
+    pushEvent( event );
 }
 
 void pushQuit()
 {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    ASSERT_EQ( SDL_PushEvent( &event ), 1 ) << SDL_GetError();
+    pushEventOfType( SDL_QUIT );
 }
 
-// Where the menu of that size can be sure no button is: the bottom-left corner.
-Point awayFromButtons( int32_t sizeIndex )
+// The clicks in the sound written so far, once everything sounded until now is written.
+size_t clicksHeard()
 {
-    const Point point{ 5, datakit::MENU_RESOLUTIONS[sizeIndex].height - 5 };
-    for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
-        EXPECT_FALSE( buttonReach( sizeIndex, button ).contains( point ) );
-    }
-    return point;
+    const std::optional<std::vector<Burst>> bursts =
+        clickBurstsAfter( audio->capture, audio->capture.frames(), SOUND_LIMIT );
+    EXPECT_TRUE( bursts ) << "the sound stopped";
+    return bursts ? bursts->size() : 0;
 }
 
 class MainMenuTest : public testing::Test
@@ -79,15 +130,31 @@ protected:
     void SetUp() override
     {
         SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
-        display().setPreRenderHook( {} );
-        display().setPostRenderHook( {} );
-        display().cursor().show( false );
+        EventProcessing::EventEngine::instance().setKeyCallback( {} );
+        _engine = installQuietRecordingEngine();
+        releaseMouseInTheCorner();
     }
 
-    void TearDown() override { display().setPostRenderHook( {} ); }
+    // Every test starts with no button held and the pointer in the top-left corner, where no button is, whatever
+    // the test before it left.
+    static void releaseMouseInTheCorner()
+    {
+        pushLeftButton( false, { 0, 0 } );
+        pushMouseMotion( { 0, 0 } );
+        pushEndOfPass();
+        // The release ends one pass, the motion and the key the next.
+        EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+        ASSERT_TRUE( eventEngine.handleEvents() );
+        ASSERT_TRUE( eventEngine.handleEvents() );
+        SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
+        ASSERT_FALSE( eventEngine.mousePressLeft( { 0, 0, 1, 1 } ) );
+    }
+
+    void TearDown() override
+    {
+        display().setPostRenderHook( {} );
+        EventProcessing::EventEngine::instance().setKeyCallback( {} );
+    }
 
     static Display& display() { return Display::instance(); }
 
@@ -134,25 +201,6 @@ protected:
 
     RecordingRenderEngine* _engine{ nullptr };
 };
-
-// Compares whole frames and names the first pixel that differs.
-testing::AssertionResult sameFrame( const Image& actual, const Image& expected )
-{
-    if ( actual.width() != expected.width() || actual.height() != expected.height() ) {
-        return testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " instead of "
-                                           << expected.width() << "x" << expected.height();
-    }
-    for ( int32_t y = 0; y < actual.height(); ++y ) {
-        for ( int32_t x = 0; x < actual.width(); ++x ) {
-            if ( pixelAt( actual, x, y ) != pixelAt( expected, x, y ) ) {
-                return testing::AssertionFailure()
-                       << "pixel " << x << ", " << y << " is " << std::hex << pixelAt( actual, x, y ) << " instead of "
-                       << pixelAt( expected, x, y );
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
 
 bool contains( const Rect& outer, const Rect& inner )
 {
@@ -227,99 +275,102 @@ TEST_F( MainMenuTest, OtherFrameBufferSizeFailsTheConsistencyCheckAndDrawsNoPict
     ASSERT_EQ( _engine->rendered.size(), 1U );
 }
 
-TEST_F( MainMenuTest, HoverRedrawsOnlyTheButtonAndRestoresTheBackgroundUnderIt )
+class MenuScenarioTest : public MainMenuTest, public testing::WithParamInterface<MenuScenario>
 {
-    constexpr int32_t sizeIndex = 0;
-    constexpr int32_t button = 2; // "New Game"
-    useMenuSize( sizeIndex );
-    markOutsideButtonsAfterSetUp( sizeIndex );
-
-    const Rect normal = menuLayerArea( sizeIndex, lookLayer( button, ButtonLook::NORMAL ) );
-    const Rect highlighted = menuLayerArea( sizeIndex, lookLayer( button, ButtonLook::HIGHLIGHTED ) );
-    ASSERT_NE( normal, highlighted );
-
-    pushMotion( buttonCentre( sizeIndex, button ) );
-    pushEndOfPass();
-    // Moving within the button changes nothing.
-    pushMotion( { buttonCentre( sizeIndex, button ).x + 3, buttonCentre( sizeIndex, button ).y } );
-    pushEndOfPass();
-    pushMotion( awayFromButtons( sizeIndex ) );
-    pushEndOfPass();
-    pushQuit();
-    Game::MainMenu();
-
-    // Each render also covers the area of the one before (the whole frame, for the first change).
-    ASSERT_EQ( _engine->rendered.size(), 3U );
-    const Rect changed = getBoundingRect( normal, highlighted );
-    EXPECT_TRUE( contains( changed, _engine->rendered[2] ) );
-    EXPECT_TRUE( contains( changed, display().previousRenderArea() ) );
-
-    EXPECT_TRUE( sameFrame( _engine->frames[1],
-                            expectedMarkedFrame( sizeIndex, withLook( button, ButtonLook::HIGHLIGHTED ) ) ) );
-    // The glow around the normal look is background again.
-    EXPECT_TRUE( sameFrame( _engine->frames[2], expectedMarkedFrame( sizeIndex, allNormal() ) ) );
-    EXPECT_TRUE( sameFrame( display(), expectedMarkedFrame( sizeIndex, allNormal() ) ) );
-}
-
-TEST_F( MainMenuTest, PressDragOffDragBackAndRelease )
-{
-    constexpr int32_t sizeIndex = 1;
-    constexpr int32_t button = 4; // "Quit"
-    useMenuSize( sizeIndex );
-    markOutsideButtonsAfterSetUp( sizeIndex );
-    const Point centre = buttonCentre( sizeIndex, button );
-
-    pushMotion( centre );
-    pushEndOfPass();
-    pushLeftButton( true, centre );
-    pushMotion( awayFromButtons( sizeIndex ) );
-    pushEndOfPass();
-    pushMotion( centre );
-    pushEndOfPass();
-    pushLeftButton( false, centre );
-    pushQuit();
-    Game::MainMenu();
-
-    // One render per change of look, each inside the button's reach (with the area of the render before it, the
-    // whole frame for the first change).
-    const std::vector<ButtonLook> looks{ ButtonLook::HIGHLIGHTED, ButtonLook::PRESSED, ButtonLook::NORMAL,
-                                         ButtonLook::PRESSED, ButtonLook::HIGHLIGHTED };
-    ASSERT_EQ( _engine->rendered.size(), looks.size() + 1 );
-    EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), display().previousRenderArea() ) );
-    for ( size_t i = 0; i < looks.size(); ++i ) {
-        SCOPED_TRACE( "change " + std::to_string( i ) );
-        if ( i > 0 ) {
-            EXPECT_TRUE( contains( buttonReach( sizeIndex, button ), _engine->rendered[i + 1] ) );
-        }
-        EXPECT_TRUE(
-            sameFrame( _engine->frames[i + 1], expectedMarkedFrame( sizeIndex, withLook( button, looks[i] ) ) ) );
+protected:
+    static Rect lookArea( const MenuScenario& scenario, ButtonLook look )
+    {
+        return menuLayerArea( scenario.sizeIndex, lookLayer( scenario.button, look ) );
     }
-}
+};
 
-TEST_F( MainMenuTest, PressOutsideAndReleaseOverAButtonOnlyHighlightsIt )
+// The steps of the scenario run in the menu's own loop. A key press queued after each step's events is a
+// checkpoint: the event engine hands it to the key callback in the pass after the step's passes, where the test
+// checks what the menu has drawn, rendered and sounded so far and queues the next step.
+TEST_P( MenuScenarioTest, LooksRendersAndClicksFollowEachStep )
 {
-    constexpr int32_t sizeIndex = 2;
-    constexpr int32_t button = 0; // "Load Game"
+    const MenuScenario& scenario = GetParam();
+    const int32_t sizeIndex = scenario.sizeIndex;
     useMenuSize( sizeIndex );
     markOutsideButtonsAfterSetUp( sizeIndex );
-    const Point away = awayFromButtons( sizeIndex );
-    const Point centre = buttonCentre( sizeIndex, button );
+    // The highlight must move the button's edge, or a redraw of the area would pass unseen.
+    ASSERT_NE( lookArea( scenario, ButtonLook::NORMAL ), lookArea( scenario, ButtonLook::HIGHLIGHTED ) );
 
-    pushMotion( away );
+    // Clicks of the tests before this one are in the sound already.
+    const size_t clicksBefore = clicksHeard();
+    size_t clicks = 0;
+    // The button's look after each change, from the first frame on.
+    std::vector<ButtonLook> shown{ ButtonLook::NORMAL };
+    Point pointer = awayFromButtons( sizeIndex );
+    size_t checkpoint = 0;
+
+    const auto queueStep = [&]( const MenuStep& step ) {
+        switch ( step.action ) {
+        case MenuAction::PRESS_LEFT:
+            pushLeftButton( true, pointer );
+            break;
+        case MenuAction::RELEASE_LEFT:
+            pushLeftButton( false, pointer );
+            break;
+        default:
+            pointer = actionPoint( scenario, step.action, pointer );
+            pushMouseMotion( pointer );
+            break;
+        }
+        pushEndOfPass();
+        pushCheckpoint();
+    };
+
+    const auto checkStep = [&]( const MenuStep& step ) {
+        SCOPED_TRACE( "step " + std::to_string( checkpoint ) + ": " + describeStep( step ) );
+        const MenuLooks looks = stepLooks( scenario, step );
+        if ( step.look != shown.back() ) {
+            shown.push_back( step.look );
+            EXPECT_TRUE( sameFrame( _engine->frames.back(), expectedMarkedFrame( sizeIndex, looks ) ) );
+            // Only the button's area is rendered again: with the area of the render before it (the whole frame
+            // for the first change), inside the looks it went through.
+            const size_t count = shown.size();
+            if ( count >= 3 ) {
+                const Rect looksArea = getBoundingRect(
+                    lookArea( scenario, shown[count - 3] ),
+                    getBoundingRect( lookArea( scenario, shown[count - 2] ), lookArea( scenario, shown[count - 1] ) ) );
+                EXPECT_TRUE( contains( looksArea, _engine->rendered.back() ) );
+            }
+            EXPECT_TRUE( contains( buttonReach( sizeIndex, scenario.button ), display().previousRenderArea() ) );
+        }
+        clicks += step.isClick ? 1 : 0;
+
+        // One render per change of look, none for a step that changes nothing.
+        EXPECT_EQ( _engine->rendered.size(), shown.size() );
+        EXPECT_TRUE( sameFrame( display(), expectedMarkedFrame( sizeIndex, looks ) ) ) << describeLooks( looks );
+        EXPECT_EQ( clicksHeard(), clicksBefore + clicks );
+    };
+
+    EventProcessing::EventEngine::instance().setKeyCallback( [&]( EventProcessing::Key, int32_t ) {
+        if ( checkpoint == 0 ) {
+            EXPECT_EQ( _engine->rendered.size(), 1U );
+            EXPECT_TRUE( sameFrame( display(), expectedMarkedFrame( sizeIndex, allNormal() ) ) );
+        } else {
+            checkStep( scenario.steps[checkpoint - 1] );
+        }
+        if ( checkpoint < scenario.steps.size() ) {
+            queueStep( scenario.steps[checkpoint] );
+        } else {
+            pushQuit();
+        }
+        ++checkpoint;
+    } );
+
+    pushMouseMotion( pointer );
     pushEndOfPass();
-    pushLeftButton( true, away );
-    pushMotion( centre );
-    pushEndOfPass();
-    pushLeftButton( false, centre );
-    pushEndOfPass();
-    pushQuit();
+    pushCheckpoint();
     Game::MainMenu();
 
-    ASSERT_EQ( _engine->rendered.size(), 2U );
-    const Image highlighted = expectedMarkedFrame( sizeIndex, withLook( button, ButtonLook::HIGHLIGHTED ) );
-    EXPECT_TRUE( sameFrame( _engine->frames[1], highlighted ) );
-    EXPECT_TRUE( sameFrame( display(), highlighted ) );
+    EXPECT_EQ( checkpoint, scenario.steps.size() + 1 ) << "the menu ended before every step was checked";
 }
+
+INSTANTIATE_TEST_SUITE_P( Scenarios, MenuScenarioTest, testing::ValuesIn( menuScenarios() ),
+                          []( const testing::TestParamInfo<MenuScenario>& info ) { return info.param.name; } );
 
 TEST_F( MainMenuTest, CatalogueButtonTakesItsAreasFromItsLayers )
 {

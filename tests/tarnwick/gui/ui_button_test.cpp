@@ -122,9 +122,7 @@ class ButtonTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
-        display().setEngine( std::move( engine ) );
+        _engine = installRecordingEngine();
         display().setResolution( { 64, 48 } );
         display().fill( BACKGROUND );
         _engine->forget();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
+#include "support/frame_comparison.h"
 #include "support/pixel_at.h"
 #include "support/synthetic_font.h"
 #include "tarnwick/gui/ui_text_input.h"
@@ -25,20 +26,6 @@ const std::string TWENTY = "abcdefhiklmnopqrsuvw";
 const std::string TEN = "abcdefhikl";
 
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
-
-// The pixels that differ from white, as a rectangle; empty when none do.
-Rect paintedArea( const Image& image )
-{
-    Rect painted;
-    for ( int32_t y = 0; y < image.height(); ++y ) {
-        for ( int32_t x = 0; x < image.width(); ++x ) {
-            if ( pixelAt( image, x, y ) != WHITE ) {
-                painted = getBoundingRect( painted, { x, y, 1, 1 } );
-            }
-        }
-    }
-    return painted;
-}
 
 uint32_t glyphOnWhite( uint8_t code, int32_t column, int32_t row )
 {
@@ -223,7 +210,7 @@ TEST( TextInputTest, DrawsTheWindowWithItsEllipses )
         Image image( 60, 12 );
         image.fill( WHITE );
         input.drawInRoi( 0, 0, image, { 0, 0, 60, 12 } );
-        EXPECT_EQ( paintedArea( image ), test.painted );
+        EXPECT_EQ( paintedArea( image, WHITE ), test.painted );
         EXPECT_EQ( pixelAt( image, test.firstLetter.x, test.firstLetter.y ), glyphOnWhite( test.letter, 0, 0 ) );
         const int32_t right = test.painted.x + test.painted.width - 2;
         const bool endsWithEllipsis = test.cursor != 20;
@@ -237,5 +224,5 @@ TEST( TextInputTest, DrawsTheWindowWithItsEllipses )
     Image image( 40, 40 );
     image.fill( WHITE );
     wrapped.drawInRoi( 0, 0, image, { 0, 0, 40, 40 } );
-    EXPECT_EQ( paintedArea( image ), Rect( 2, 2, 26, 24 ) );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect( 2, 2, 26, 24 ) );
 }

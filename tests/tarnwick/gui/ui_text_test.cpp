@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
+#include "support/frame_comparison.h"
 #include "support/pixel_at.h"
 #include "support/synthetic_font.h"
 #include "tarnwick/game/game_assets.h"
@@ -63,20 +64,6 @@ Image whiteImage( int32_t width, int32_t height )
     Image image( width, height );
     image.fill( WHITE );
     return image;
-}
-
-// The pixels that differ from white, as a rectangle; empty when none do.
-Rect paintedArea( const Image& image )
-{
-    Rect painted;
-    for ( int32_t y = 0; y < image.height(); ++y ) {
-        for ( int32_t x = 0; x < image.width(); ++x ) {
-            if ( pixelAt( image, x, y ) != WHITE ) {
-                painted = getBoundingRect( painted, { x, y, 1, 1 } );
-            }
-        }
-    }
-    return painted;
 }
 
 std::string describe( const std::vector<TextLineInfo>& lines )
@@ -143,7 +130,7 @@ TEST( FontTest, DamagedFontMeasuresOnlySpacesAndDrawsNothing )
     EXPECT_EQ( text.area(), Rect() );
     Image image = whiteImage( 20, 20 );
     text.drawInRoi( 0, 0, 20, image, { 0, 0, 20, 20 } );
-    EXPECT_EQ( paintedArea( image ), Rect() );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect() );
 }
 
 TEST( FontTest, CharacterWidths )
@@ -387,7 +374,7 @@ TEST( TextDrawTest, GlyphsLandAtThePenPlusTheirOffsets )
     Text( "aj", NORMAL ).drawInRoi( 10, 5, image, { 0, 0, 40, 20 } );
 
     // "a" covers 10..14 x 7..13; "j" starts at pen 15 - 2 and covers 13..17.
-    EXPECT_EQ( paintedArea( image ), Rect( 10, 7, 8, 7 ) );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect( 10, 7, 8, 7 ) );
     EXPECT_EQ( pixelAt( image, 10, 7 ), glyphOnWhite( 'a', 0, 0 ) );
     EXPECT_EQ( pixelAt( image, 12, 13 ), glyphOnWhite( 'a', 2, 6 ) );
     EXPECT_EQ( pixelAt( image, 17, 7 ), glyphOnWhite( 'j', 4, 0 ) );
@@ -475,7 +462,7 @@ TEST( TextDrawTest, ClippingToTheRegionOfInterest )
         SCOPED_TRACE( test.rule );
         Image image = whiteImage( 40, 20 );
         Text( test.text, NORMAL ).drawInRoi( test.x, test.y, image, test.roi );
-        EXPECT_EQ( paintedArea( image ), test.painted );
+        EXPECT_EQ( paintedArea( image, WHITE ), test.painted );
         if ( test.code != 0 ) {
             EXPECT_EQ( pixelAt( image, test.probe.x, test.probe.y ),
                        glyphOnWhite( test.code, test.glyphPixel.x, test.glyphPixel.y ) );
@@ -492,7 +479,7 @@ TEST( TextDrawTest, RenderTextGivesThePenAfterTheLastCharacter )
     // Blank text and an invalid font draw nothing.
     Image untouched = whiteImage( 10, 10 );
     tarnwick::renderText( bytes( "ab" ), 2, 0, 0, untouched, { 0, 0, 10, 10 }, { FontSize::LARGE, 1 } );
-    EXPECT_EQ( paintedArea( untouched ), Rect() );
+    EXPECT_EQ( paintedArea( untouched, WHITE ), Rect() );
 }
 
 TEST( TextDrawTest, WrappedTextIsCentredLineByLine )
@@ -501,7 +488,7 @@ TEST( TextDrawTest, WrappedTextIsCentredLineByLine )
     // (24 - 16) / 2 = (24 - 15) / 2 = 4 right of x.
     Image image = whiteImage( 60, 60 );
     Text( "ab cde", NORMAL ).drawInRoi( 10, 3, 24, image, { 0, 0, 60, 60 } );
-    EXPECT_EQ( paintedArea( image ), Rect( 14, 5, 15, 24 ) );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect( 14, 5, 15, 24 ) );
     EXPECT_EQ( pixelAt( image, 14, 5 ), glyphOnWhite( 'a', 0, 0 ) );
     EXPECT_EQ( pixelAt( image, 23, 5 ), glyphOnWhite( 'b', 4, 0 ) );
     EXPECT_EQ( pixelAt( image, 24, 5 ), WHITE );
@@ -511,7 +498,7 @@ TEST( TextDrawTest, WrappedTextIsCentredLineByLine )
     // No width: one line at the pen.
     Image oneLine = whiteImage( 60, 60 );
     Text( "ab cde", NORMAL ).drawInRoi( 10, 3, 0, oneLine, { 0, 0, 60, 60 } );
-    EXPECT_EQ( paintedArea( oneLine ), Rect( 10, 5, 31, 7 ) );
+    EXPECT_EQ( paintedArea( oneLine, WHITE ), Rect( 10, 5, 31, 7 ) );
 }
 
 TEST( MultiFontTextTest, PartsShareRowsAndMeasureTogether )
@@ -546,7 +533,7 @@ TEST( MultiFontTextTest, SmallerPartsSitInTheMiddleOfTheRow )
     Image image = whiteImage( 40, 50 );
     text.drawInRoi( 2, 1, image, { 0, 0, 40, 50 } );
     // The normal part is (33 - 17) / 2 = 8 lower; "b" follows at the pen after "a".
-    EXPECT_EQ( paintedArea( image ), Rect( 2, 3, 10, 15 ) );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect( 2, 3, 10, 15 ) );
     EXPECT_EQ( pixelAt( image, 2, 1 + 8 + 2 ), glyphOnWhite( 'a', 0, 0 ) );
     EXPECT_EQ( pixelAt( image, 7, 1 + 2 ), glyphOnWhite( 'b', 0, 0 ) );
     EXPECT_EQ( pixelAt( image, 2, 3 ), WHITE );
@@ -560,7 +547,7 @@ TEST( MultiFontTextTest, WrappedPartsAreCentredByTheirRow )
     Image image = whiteImage( 60, 40 );
     // One row 26 wide, centred in 40: starts at 7.
     text.drawInRoi( 0, 0, 40, image, { 0, 0, 60, 40 } );
-    EXPECT_EQ( paintedArea( image ), Rect( 7, 2, 26, 7 ) );
+    EXPECT_EQ( paintedArea( image, WHITE ), Rect( 7, 2, 26, 7 ) );
     EXPECT_EQ( pixelAt( image, 7 + 16, 2 ), glyphOnWhite( 'c', 0, 0 ) );
 }
 
@@ -596,7 +583,7 @@ TEST( TextTest, OwnLanguageIsCurrentOnlyWhileTheTextIsUsed )
     EXPECT_EQ( german.width( 100 ), 26 );
     Image image = whiteImage( 40, 20 );
     german.drawInRoi( 0, 0, 40, image, { 0, 0, 40, 20 } );
-    EXPECT_NE( paintedArea( image ), Rect() );
+    EXPECT_NE( paintedArea( image, WHITE ), Rect() );
     // The setting is put back exactly as it was written.
     EXPECT_EQ( tarnwick::Settings::instance().language(), "Polish" );
 }

@@ -8,6 +8,7 @@
 
 #include "engine/image.h"
 #include "engine/screen.h"
+#include "support/frame_comparison.h"
 #include "support/pixel_at.h"
 #include "support/recording_render_engine.h"
 #include "support/sample_data.h"
@@ -30,18 +31,12 @@ class DisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto engine = std::make_unique<RecordingRenderEngine>();
-        _engine = engine.get();
+        _engine = installRecordingEngine();
         Display& display = Display::instance();
-        display.setEngine( std::move( engine ) );
         display.setResolution( { WIDTH, HEIGHT, WIDTH, HEIGHT } );
         ASSERT_EQ( display.width(), WIDTH );
         display.cursor().show( false );
-        for ( int32_t y = 0; y < HEIGHT; ++y ) {
-            for ( int32_t x = 0; x < WIDTH; ++x ) {
-                display.pixels()[y * WIDTH + x] = pattern( x, y );
-            }
-        }
+        copy( patternImage(), display );
     }
 
     void TearDown() override
@@ -53,23 +48,17 @@ protected:
     static uint32_t pattern( int32_t x, int32_t y ) { return 0xFF000000u | static_cast<uint32_t>( x * 7 + y * 1031 ); }
 
     // The bounding box of the pixels that differ from the pattern; empty when none does.
-    static Rect changedArea( const Image& image )
+    static Rect changedArea( const Image& image ) { return compareFrames( image, patternImage() ).area; }
+
+    static Image patternImage()
     {
-        int32_t left = WIDTH;
-        int32_t top = HEIGHT;
-        int32_t right = -1;
-        int32_t bottom = -1;
+        Image image( WIDTH, HEIGHT );
         for ( int32_t y = 0; y < HEIGHT; ++y ) {
             for ( int32_t x = 0; x < WIDTH; ++x ) {
-                if ( pixelAt( image, x, y ) != pattern( x, y ) ) {
-                    left = std::min( left, x );
-                    top = std::min( top, y );
-                    right = std::max( right, x );
-                    bottom = std::max( bottom, y );
-                }
+                image.pixels()[y * WIDTH + x] = pattern( x, y );
             }
         }
-        return right < 0 ? Rect() : Rect( left, top, right - left + 1, bottom - top + 1 );
+        return image;
     }
 
     RecordingRenderEngine* _engine{ nullptr };
