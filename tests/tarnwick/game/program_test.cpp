@@ -44,8 +44,15 @@ struct RunResult
 // is asked to end with SIGTERM, which SDL turns into a quit event once it has installed its handler;
 // before that the signal would kill the process, so the test waits for the handler on a slow machine.
 // Variables named in `removed` are taken out of the child's environment, the defaults above included.
+// A program that must end by itself (a failed start) gets no signal: it is waited for, however slow the machine.
+enum class Ending
+{
+    ASKED_WITH_SIGTERM,
+    BY_ITSELF
+};
+
 RunResult runProgram( const TempDirectory& home, const std::map<std::string, std::string>& extraEnvironment = {},
-                      const std::vector<std::string>& removed = {} )
+                      const std::vector<std::string>& removed = {}, const Ending ending = Ending::ASKED_WITH_SIGTERM )
 {
     std::map<std::string, std::string> environment{ { "HOME", home.path() },
                                                     { "SDL_VIDEODRIVER", "dummy" },
@@ -65,6 +72,12 @@ RunResult runProgram( const TempDirectory& home, const std::map<std::string, std
     const TempDirectory output;
     ChildProcess process;
     EXPECT_TRUE( process.start( TARNWICK_BINARY, {}, environment, removedNames, output.path() ) );
+
+    if ( ending == Ending::BY_ITSELF ) {
+        const std::optional<int> status = process.waitForExit( 300s );
+        EXPECT_TRUE( process.hasExited() );
+        return { status, process.standardError() };
+    }
 
     waitUntil(
         [&process]() {
@@ -133,7 +146,7 @@ TEST( Program, ExistingConfigurationIsReadWhereverItIsFoundAndNotRewritten )
 TEST( Program, MissingGameDataEndsWithStatusOneAndSaysWhere )
 {
     const TempDirectory home;
-    const RunResult result = runProgram( home );
+    const RunResult result = runProgram( home, {}, {}, Ending::BY_ITSELF );
     EXPECT_EQ( result.status, 1 );
 
     // The message names the archives and every "data" folder searched, the program's own and the user's.
@@ -170,7 +183,7 @@ TEST( Program, TwoRunsAppendToTheLog )
 TEST( Program, PlatformThatCannotStartEndsWithStatusOneAndTwoErrors )
 {
     const TempDirectory home;
-    const RunResult result = runProgram( home, { { "SDL_VIDEODRIVER", "no-such-driver" } } );
+    const RunResult result = runProgram( home, { { "SDL_VIDEODRIVER", "no-such-driver" } }, {}, Ending::BY_ITSELF );
     EXPECT_EQ( result.status, 1 );
 
     const std::vector<std::string> lines = splitLines( readTextFile( home.file( ".tarnwick/tarnwick.log" ) ) );
@@ -190,7 +203,8 @@ TEST( Program, UnreachableDisplayEndsWithStatusOneAndSaysWhich )
     // No X server answers on this display and no video driver is asked for: SDL falls back to one without windows.
     const TempDirectory home;
     writeGameData( home );
-    const RunResult result = runProgram( home, { { "DISPLAY", ":4321" } }, { "SDL_VIDEODRIVER", "WAYLAND_DISPLAY" } );
+    const RunResult result =
+        runProgram( home, { { "DISPLAY", ":4321" } }, { "SDL_VIDEODRIVER", "WAYLAND_DISPLAY" }, Ending::BY_ITSELF );
     EXPECT_EQ( result.status, 1 ) << result.standardError;
 
     const std::string expected = "No display could be reached (DISPLAY is \":4321\")";
