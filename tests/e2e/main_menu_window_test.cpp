@@ -124,6 +124,8 @@ public:
                 if ( !move || geometry.status != 0 || location.status != 0 ) {
                     problem = std::string( "xdotool failed: " ) + move.message() + geometry.errorOutput +
                               location.errorOutput;
+                    // A window that was replaced in the meantime is gone for good.
+                    findWindowAgain();
                     return false;
                 }
                 const std::map<std::string, int64_t> placed = readShellValues( geometry.output );

@@ -70,6 +70,15 @@ testing::AssertionResult ProgramWindow::start( const std::map<std::string, std::
     return testing::AssertionSuccess();
 }
 
+void ProgramWindow::findWindowAgain()
+{
+    std::string problem;
+    const std::optional<uint64_t> window = waitForWindow( _display, WINDOW_TITLE, TOOL_LIMIT, problem );
+    if ( window ) {
+        _window = *window;
+    }
+}
+
 testing::AssertionResult ProgramWindow::xdotool( const std::vector<std::string>& arguments ) const
 {
     const ToolResult result = runTool( _display, "xdotool", arguments, TOOL_LIMIT );

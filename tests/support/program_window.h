@@ -46,6 +46,9 @@ public:
 
     const std::string& display() const { return _display; }
     uint64_t window() const { return _window; }
+    // Looks the window up again by its title: the program replaces its window when the resolution it starts with
+    // gives way to another (one without menu pictures). The old id stays when no window appears in time.
+    void findWindowAgain();
 
     // Runs xdotool on the program's display.
     testing::AssertionResult xdotool( const std::vector<std::string>& arguments ) const;
