@@ -170,13 +170,13 @@ windows_sdl2() {
 
 windows_sdl2_mixer() {
     local source=$1 prefix=$2 build=$3
-    # Every decoder that needs no outside library: WAVE, OGG (stb_vorbis), FLAC (dr_flac), MP3 (minimp3),
-    # MIDI (Timidity).
+    # Every decoder that needs no outside library: WAVE, OGG (stb_vorbis), FLAC (dr_flac), MP3 (dr_mp3),
+    # MIDI (Timidity and Windows' own MIDI output).
     nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$sdl2_prefix" \
         -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
         -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_DRFLAC=ON \
-        -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_MINIMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
+        -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
         -DSDL2MIXER_MIDI=ON -DSDL2MIXER_MIDI_TIMIDITY=ON -DSDL2MIXER_MIDI_NATIVE=ON -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF \
         -DSDL2MIXER_MOD=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF >/dev/null
     nice -n 10 cmake --build "$build" -j "$jobs"
