@@ -183,7 +183,8 @@ windows_sdl2_mixer() {
     cmake --install "$build" >/dev/null
 }
 
-# Static libraries for the data kit: libpng (with MinGW's zlib) and FreeType (without optional libraries).
+# Static libraries for the data kit: libpng and FreeType, both with MinGW's zlib (FreeType's own copy of zlib would
+# clash with it in the kit), FreeType without its other optional libraries.
 windows_libpng() {
     local source=$1 prefix=$2 build=$3
     nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
@@ -197,7 +198,7 @@ windows_freetype() {
     local source=$1 prefix=$2 build=$3
     nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
         -DFT_DISABLE_BROTLI=ON >/dev/null
     nice -n 10 cmake --build "$build" -j "$jobs"
     cmake --install "$build" >/dev/null
