@@ -1,3 +1,4 @@
+// Test label: threads
 // The main menu on the kit's sample data, headless: SDL's dummy video driver makes no window, so a recording render
 // engine keeps what the menu renders, events pushed into SDL's queue drive its loop pass by pass, and SDL's disk
 // audio driver writes what it sounds.
