@@ -65,8 +65,8 @@ TEST_P( BlendImplementationTest, RunsOfAnyLengthAndStartStayInside )
 }
 
 INSTANTIATE_TEST_SUITE_P( Machine, BlendImplementationTest, testing::ValuesIn( getBlendImplementations() ),
-                          []( const testing::TestParamInfo<BlendImplementation>& info ) {
-                              return std::string( info.param.name );
+                          []( const testing::TestParamInfo<BlendImplementation>& paramInfo ) {
+                              return std::string( paramInfo.param.name );
                           } );
 
 } // namespace

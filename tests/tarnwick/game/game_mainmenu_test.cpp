@@ -371,7 +371,9 @@ TEST_P( MenuScenarioTest, LooksRendersAndClicksFollowEachStep )
 }
 
 INSTANTIATE_TEST_SUITE_P( Scenarios, MenuScenarioTest, testing::ValuesIn( menuScenarios() ),
-                          []( const testing::TestParamInfo<MenuScenario>& info ) { return info.param.name; } );
+                          []( const testing::TestParamInfo<MenuScenario>& paramInfo ) {
+                              return paramInfo.param.name;
+                          } );
 
 TEST_F( MainMenuTest, CatalogueButtonTakesItsAreasFromItsLayers )
 {
