@@ -12,6 +12,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/check.h"
 #include "engine/tools.h"
 
@@ -50,6 +54,17 @@ bool writeWholeFile( const std::string& path, const std::string& contents )
     }
 
     return std::fclose( file.release() ) == 0;
+}
+
+// In a browser the per-user files live in memory and the page copies them to the browser's own storage; a file
+// that was just saved is handed over at once, so that it outlives the tab. Elsewhere the file is on disk already.
+void keepSavedFile()
+{
+#ifdef __EMSCRIPTEN__
+    // clang-format off
+    MAIN_THREAD_ASYNC_EM_ASM( { if ( Module[ "onUserFileSaved" ] ) Module[ "onUserFileSaved" ](); } );
+    // clang-format on
+#endif
 }
 
 struct SdlStringDeleter
@@ -158,6 +173,7 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
         return false;
     }
 
+    keepSavedFile();
     return true;
 }
 
