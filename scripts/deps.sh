@@ -60,6 +60,29 @@ fetch_source() {
     touch "$dir/.unpacked"
 }
 
+# Compiles C files into objects under DIR: one emcc per processor, each given its share of the files at once,
+# since starting emcc costs more than compiling most files. The files' names must differ.
+compile_objects() {
+    local dir=$1 flags=$2
+    shift 2
+    local files=("$@") pids=() part
+    for ((part = 0; part < jobs; ++part)); do
+        local share=()
+        for ((i = part; i < ${#files[@]}; i += jobs)); do
+            share+=("${files[i]}")
+        done
+        mkdir -p "$dir/part$part"
+        # shellcheck disable=SC2086 # the flags are words
+        (cd "$dir/part$part" && emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
+        pids+=($!)
+    done
+    local failed=0
+    for ((part = 0; part < jobs; ++part)); do
+        wait "${pids[part]}" || { failed=1; tail -n 40 "$dir/part$part.log" >&2; }
+    done
+    return $failed
+}
+
 # Runs a build step quietly, showing its output only when it fails.
 quietly() {
     local logfile=$1
@@ -96,13 +119,23 @@ build_web() {
     if [ ! -f "$sdl_prefix/.complete" ]; then
         local src="$target_dir/src/sdl2"
         fetch_source "$SDL2_SOURCE" "$SDL2_SOURCE_VERSION" "$src"
-        log "building SDL2 (its configure step takes several minutes)"
+        log "building SDL2"
         rm -rf "$src/build-web" "$sdl_prefix"
-        quietly "$src/configure-web.log" emcmake cmake -S "$src" -B "$src/build-web" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$sdl_prefix" -DCMAKE_C_FLAGS="$flags" -DSDL_PTHREADS=ON -DSDL_THREADS=ON \
-            -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-        quietly "$src/build-web.log" cmake --build "$src/build-web" -j "$jobs"
-        quietly "$src/install-web.log" cmake --install "$src/build-web"
+        mkdir -p "$src/build-web" "$sdl_prefix/lib" "$sdl_prefix/include/SDL2"
+        # SDL ships its configuration for Emscripten (include/SDL_config_emscripten.h, threads on with -pthread),
+        # so its sources are compiled directly: probing the compiler with emcc takes many minutes and finds
+        # nothing that header does not say. Files of drivers that the header leaves out compile to nothing.
+        local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
+            filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm loadso/dlopen locale
+            locale/emscripten misc misc/emscripten power power/emscripten render render/opengles2 render/software
+            sensor sensor/dummy stdlib thread thread/pthread timer timer/unix video video/emscripten video/yuv2rgb)
+        local sources=()
+        for dir in "${dirs[@]}"; do
+            sources+=("$src/src/$dir"/*.c)
+        done
+        compile_objects "$src/build-web" "$flags -I$src/include -I$src/src -I$src/src/video/khronos" "${sources[@]}"
+        quietly "$src/build-web/ar.log" emar rcs "$sdl_prefix/lib/libSDL2.a" "$src/build-web"/part*/*.o
+        cp "$src/include"/*.h "$sdl_prefix/include/SDL2/"
         touch "$sdl_prefix/.complete"
     fi
 
@@ -112,16 +145,16 @@ build_web() {
         fetch_source "$MIXER_SOURCE" "$MIXER_SOURCE_VERSION" "$src"
         log "building SDL2_mixer"
         rm -rf "$src/build-web" "$mixer_prefix"
-        # WAVE and OGG (stb_vorbis), FLAC and MP3 through the bundled single-file decoders; nothing loaded at run time.
-        quietly "$src/configure-web.log" emcmake cmake -S "$src" -B "$src/build-web" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$mixer_prefix" -DCMAKE_C_FLAGS="$flags" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
-            -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-            -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON \
-            -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
-            -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_MOD=OFF \
-            -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
-        quietly "$src/build-web.log" cmake --build "$src/build-web" -j "$jobs"
-        quietly "$src/install-web.log" cmake --install "$src/build-web"
+        mkdir -p "$src/build-web" "$mixer_prefix/lib" "$mixer_prefix/include/SDL2"
+        # The decoders that need no outside library, as SDL2_mixer's own build defines them: WAVE, OGG
+        # (stb_vorbis), FLAC (dr_flac) and MP3 (dr_mp3).
+        local defines="-DBUILD_SDL -DSDL_BUILD_MAJOR_VERSION=2 -DSDL_BUILD_MINOR_VERSION=6 -DSDL_BUILD_MICRO_VERSION=2"
+        defines+=" -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -DMUSIC_FLAC_DRFLAC -DMUSIC_MP3_DRMP3"
+        compile_objects "$src/build-web" \
+            "$flags $defines -I$src/include -I$src/src -I$src/src/codecs -I$sdl_prefix/include/SDL2" \
+            "$src/src"/*.c "$src/src/codecs"/*.c
+        quietly "$src/build-web/ar.log" emar rcs "$mixer_prefix/lib/libSDL2_mixer.a" "$src/build-web"/part*/*.o
+        cp "$src/include/SDL_mixer.h" "$mixer_prefix/include/SDL2/"
         touch "$mixer_prefix/.complete"
     fi
 }

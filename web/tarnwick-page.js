@@ -9,6 +9,8 @@ const USER_DATA = USER_GAME + '/data';
 const SAMPLE_GAME = '/sample';
 const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 const SETTINGS_FILE = HOME + '/.tarnwick/tarnwick.cfg';
+// Emscripten's notice when the engine's main thread waits for a lock, which its loop does by design.
+const RUNTIME_NOTICES = [/^Blocking on the main thread is very dangerous/];
 
 const canvas = document.getElementById('canvas');
 const stage = document.getElementById('stage');
@@ -159,10 +161,13 @@ var Module = {
   canvas: canvas,
   arguments: [],
   print: (text) => console.log(text),
-  // The engine writes to standard error only what the player must know (game data that cannot be used, say).
+  // The engine writes to standard error only what the player must know (game data that cannot be used, say);
+  // the runtime's own notices for developers stay on the console.
   printErr: (text) => {
     console.warn(text);
-    showMessage(text);
+    if (!RUNTIME_NOTICES.some((notice) => notice.test(text))) {
+      showMessage(text);
+    }
   },
   // The engine saves its settings and hotkeys through one function, which tells the page here.
   onUserFileSaved: () => persist(),

@@ -6,6 +6,12 @@ if(NOT EXISTS "${TARNWICK_WEB_SAMPLE_DIR}/data/valdmoor.q7r")
     message(FATAL_ERROR "No sample data set in ${TARNWICK_WEB_SAMPLE_DIR}: build the native sample_data target first")
 endif()
 
+# Settings whose values hold "$" and quotes, which survive a response file unchanged (emcc reads it with shell
+# quoting): SDL's audio needs the two library functions; the page reaches the file system.
+file(WRITE "${CMAKE_BINARY_DIR}/web-link-settings.rsp"
+    "'-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]'\n"
+    "'-sEXPORTED_RUNTIME_METHODS=[\"FS\"]'\n")
+
 set_target_properties(tarnwick PROPERTIES SUFFIX ".js")
 target_link_options(tarnwick PRIVATE
     # The engine's loop blocks; SDL_Delay hands control back to the browser while it waits.
@@ -16,8 +22,7 @@ target_link_options(tarnwick PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sMAXIMUM_MEMORY=2GB
     -sENVIRONMENT=web,worker
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
-    "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+    "@${CMAKE_BINARY_DIR}/web-link-settings.rsp"
     -lidbfs.js
     --preload-file "${TARNWICK_WEB_SAMPLE_DIR}/data@/sample/data")
 set_property(TARGET tarnwick APPEND PROPERTY LINK_DEPENDS
