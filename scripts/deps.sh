@@ -1,71 +1,242 @@
 #!/usr/bin/env bash
-# Builds the third-party libraries that a target platform lacks from Debian's own source packages and caches them:
-#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/<target>/<package>-<version>/   (an install prefix each)
-# Usage: bash scripts/deps.sh TARGET      TARGET: web
-# A package whose prefix holds the stamp file ".complete" is not built again. Sources come through `apt-get source`
-# with a private apt configuration (deb-src entries of the machine's own Debian suite), so the system's apt setup is
-# left untouched.
+# Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
+# that the native build uses, into a cache outside the checkout:
+#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
+# A prefix that is complete (it holds the file .complete) is reused while the version matches.
+# Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
+# caches and sources stay untouched.
+#
+# Usage: scripts/deps.sh TARGET      (TARGET: windows, web)
+# Prints the prefixes, one a line, on standard output; everything else goes to standard error.
 set -euo pipefail
+shopt -s inherit_errexit
 
-target=${1:?usage: deps.sh TARGET}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-}
 cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
-target_dir="$cache_root/$target"
-apt_dir="$cache_root/apt"
-jobs=${TARNWICK_DEPS_JOBS:-2}
+jobs=${TARNWICK_DEPS_JOBS:-$(nproc)}
 
-# Debian source package, its version, and the name and version of the install prefix.
-SDL2_SOURCE=libsdl2
-SDL2_SOURCE_VERSION=2.26.5+dfsg-1
-SDL2_PREFIX_NAME=SDL2-2.26.5
-MIXER_SOURCE=libsdl2-mixer
-MIXER_SOURCE_VERSION=2.6.2+dfsg-2
-MIXER_PREFIX_NAME=SDL2_mixer-2.6.2
-ZLIB_SOURCE=zlib
-ZLIB_SOURCE_VERSION=1:1.2.13.dfsg-1
-ZLIB_PREFIX_NAME=zlib-1.2.13
+say() { echo "deps: $*" >&2; }
 
-log() { echo "deps($target): $*" >&2; }
-
-# A private apt configuration that knows the deb-src entries of the running suite.
-apt_private() {
-    local suite
-    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    if [ ! -s "$apt_dir/sources.list" ]; then
-        echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
-            >"$apt_dir/sources.list"
+# The version of the source package that the native build's binary package was built from, or the one apt would
+# install when the binary package is not installed.
+native_source_version() {
+    local binary=$1 version
+    version=$(dpkg-query -W -f='${source:Version}' "$binary" 2>/dev/null || true)
+    if [ -z "$version" ]; then
+        version=$(apt-cache show "$binary" 2>/dev/null | awk '
+            /^Version:/ && !version { version = $2 }
+            /^Source:/ && !source { source = $0 }
+            END { if (match(source, /\(.*\)/)) print substr(source, RSTART + 1, RLENGTH - 2); else print version }')
     fi
-    APT_OPTIONS=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/nonexistent"
-        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
-    if ! ls "$apt_dir/lists/"*Sources* >/dev/null 2>&1; then
-        log "reading Debian's source index"
-        apt-get "${APT_OPTIONS[@]}" update >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log" >&2; return 1; }
+    if [ -z "$version" ]; then
+        say "no version of $binary is known to apt"
+        return 1
     fi
+    echo "$version"
 }
 
-# Fetches and unpacks a source package (Debian's patches applied) into DIR, once.
+# The versions of a source package that the archive offers, newest first.
+offered_source_versions() {
+    local package=$1
+    apt-cache "${apt_options[@]}" showsrc --only-source "$package" | awk '/^Version:/ { print $2 }' | sort -V -r -u
+}
+
+# A private apt configuration whose sources are the deb-src twins of the machine's deb sources.
+apt_dir=""
+apt_options=()
+prepare_apt() {
+    [ -n "$apt_dir" ] && return 0
+    apt_dir=$(mktemp -d)
+    mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/etc/preferences.d" "$apt_dir/state/lists/partial" \
+        "$apt_dir/cache/archives/partial"
+    : >"$apt_dir/etc/sources.list"
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$file" >>"$apt_dir/etc/sources.list"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # deb822 stanzas: a "Types:" line that names deb gets deb-src instead; stanzas without deb are dropped.
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             { n = split($0, lines, "\n"); keep = 0; out = ""
+               for (i = 1; i <= n; i++) {
+                   line = lines[i]
+                   if (line ~ /^Types:/) {
+                       if (line ~ /[[:space:]]deb([[:space:]]|$)/) { keep = 1 }
+                       line = "Types: deb-src"
+                   }
+                   if (line ~ /^Enabled:[[:space:]]*no/) { keep = 0 }
+                   out = out line "\n"
+               }
+               if (keep) { printf "%s\n", out } }' "$file" >"$apt_dir/etc/sources.list.d/$(basename "$file")"
+    done
+    apt_options=(
+        -o "Dir::Etc=$apt_dir/etc"
+        -o "Dir::Etc::sourcelist=$apt_dir/etc/sources.list"
+        -o "Dir::Etc::sourceparts=$apt_dir/etc/sources.list.d"
+        -o "Dir::Etc::preferencesparts=$apt_dir/etc/preferences.d"
+        -o "Dir::Etc::trusted=/etc/apt/trusted.gpg"
+        -o "Dir::Etc::trustedparts=/etc/apt/trusted.gpg.d"
+        -o "Dir::State=$apt_dir/state"
+        -o "Dir::State::status=/var/lib/dpkg/status"
+        -o "Dir::Cache=$apt_dir/cache"
+        -o "APT::Sandbox::User=root"
+    )
+    say "reading the source package lists"
+    apt-get "${apt_options[@]}" update -qq >&2
+}
+cleanup() {
+    [ -n "$apt_dir" ] && rm -rf "$apt_dir"
+    [ -n "${work_dir:-}" ] && rm -rf "$work_dir"
+    return 0
+}
+trap cleanup EXIT
+
+# Unpacks the source package of the given version into a fresh directory and prints that directory.
 fetch_source() {
-    local package=$1 version=$2 dir=$3
-    if [ -f "$dir/.unpacked" ]; then
+    local package=$1 version=$2 into=$3
+    prepare_apt
+    mkdir -p "$into"
+    (cd "$into" && apt-get "${apt_options[@]}" source -qq "$package=$version" >&2) || {
+        say "apt-get source $package=$version failed"
+        return 1
+    }
+    find "$into" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+work_dir=""
+
+# Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the unpacked source
+# directory, the prefix and a scratch build directory. Versions: "native" takes exactly the version of the
+# native build's binary package; "any" reuses any complete prefix of the package and otherwise builds the
+# newest version the archive offers (the data kit's image libraries, whose version changes nothing it writes).
+build_package() {
+    local package=$1 binary=$2 versions=$3 builder=$4
+    local version="" prefix source="" found candidates
+    if [ "$versions" = native ]; then
+        version=$(native_source_version "$binary")
+        candidates=$version
+    else
+        for found in "$cache_root/$target/$package"-*/.complete; do
+            [ -f "$found" ] && version=$(basename "$(dirname "$found")") && version=${version#"$package"-}
+        done
+    fi
+    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-$version/.complete" ]; then
+        say "$package $version: cached"
+        built_prefix="$cache_root/$target/$package-$version"
         return 0
     fi
-    apt_private
-    local download="$target_dir/src/download-$package"
-    rm -rf "$download" "$dir"
-    mkdir -p "$download"
-    log "fetching $package $version"
-    (cd "$download" && apt-get "${APT_OPTIONS[@]}" source --download-only "$package=$version" >fetch.log 2>&1) ||
-        { cat "$download/fetch.log" >&2; return 1; }
-    dpkg-source -x "$download"/*.dsc "$dir" >"$download/unpack.log" 2>&1 || { cat "$download/unpack.log" >&2; return 1; }
-    touch "$dir/.unpacked"
+    work_dir=$(mktemp -d)
+    prepare_apt
+    if [ "$versions" != native ]; then
+        candidates=$(offered_source_versions "$package")
+    fi
+    # A mirror may list a version whose files it no longer holds; an older one will do where any version does.
+    for version in $candidates; do
+        rm -rf "$work_dir/src"
+        if source=$(fetch_source "$package" "$version" "$work_dir/src"); then
+            break
+        fi
+        source=""
+    done
+    if [ -z "$source" ]; then
+        say "no source of $package could be fetched"
+        return 1
+    fi
+    prefix="$cache_root/$target/$package-$version"
+    say "$package $version: building into $prefix"
+    rm -rf "$prefix"
+    "$builder" "$source" "$prefix" "$work_dir/build" >&2
+    touch "$prefix/.complete"
+    rm -rf "$work_dir"
+    work_dir=""
+    built_prefix=$prefix
 }
+
+# --- windows: MinGW-w64 (x86-64, POSIX threads) ---------------------------------------------------------------
+
+windows_toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
+
+windows_sdl2() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+windows_sdl2_mixer() {
+    local source=$1 prefix=$2 build=$3
+    # Every decoder that needs no outside library: WAVE, OGG (stb_vorbis), FLAC (dr_flac), MP3 (dr_mp3),
+    # MIDI (Timidity and Windows' own MIDI output).
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$sdl2_prefix" \
+        -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+        -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_DRFLAC=ON \
+        -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
+        -DSDL2MIXER_MIDI=ON -DSDL2MIXER_MIDI_TIMIDITY=ON -DSDL2MIXER_MIDI_NATIVE=ON -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF \
+        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+# Static libraries for the data kit: libpng (with MinGW's zlib) and FreeType (without optional libraries).
+windows_libpng() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+windows_freetype() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_DISABLE_BROTLI=ON >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+# The test framework, static, for the cross-built tests.
+windows_googletest() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+build_windows() {
+    build_package libsdl2 libsdl2-dev native windows_sdl2
+    sdl2_prefix=$built_prefix
+    echo "$built_prefix"
+    build_package libsdl2-mixer libsdl2-mixer-dev native windows_sdl2_mixer
+    echo "$built_prefix"
+    build_package libpng1.6 libpng-dev any windows_libpng
+    echo "$built_prefix"
+    build_package freetype libfreetype-dev any windows_freetype
+    echo "$built_prefix"
+    build_package googletest libgtest-dev native windows_googletest
+    echo "$built_prefix"
+}
+
+# --- web: Emscripten (WebAssembly with threads), static libraries --------------------------------------------
+
+web_flags="-pthread -O2"
 
 # Compiles C files into objects under DIR: one emcc per processor, each given its share of the files at once,
 # since starting emcc costs more than compiling most files. The files' names must differ.
-compile_objects() {
+web_compile() {
     local dir=$1 flags=$2
     shift 2
-    local files=("$@") pids=() part
+    local files=("$@") pids=() part i
     for ((part = 0; part < jobs; ++part)); do
         local share=()
         for ((i = part; i < ${#files[@]}; i += jobs)); do
@@ -73,7 +244,7 @@ compile_objects() {
         done
         mkdir -p "$dir/part$part"
         # shellcheck disable=SC2086 # the flags are words
-        (cd "$dir/part$part" && emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
+        (cd "$dir/part$part" && nice -n 10 emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
         pids+=($!)
     done
     local failed=0
@@ -83,86 +254,78 @@ compile_objects() {
     return $failed
 }
 
-# Runs a build step quietly, showing its output only when it fails.
-quietly() {
-    local logfile=$1
-    shift
-    "$@" >"$logfile" 2>&1 || { tail -n 60 "$logfile" >&2; return 1; }
+# zlib's own build makes the shared library too; the static library needs only its C files.
+web_zlib() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include"
+    local files=() name
+    for name in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+        uncompr zutil; do
+        files+=("$source/$name.c")
+    done
+    web_compile "$build" "$web_flags -DZ_HAVE_UNISTD_H" "${files[@]}"
+    emar rcs "$prefix/lib/libz.a" "$build"/part*/*.o
+    cp "$source/zlib.h" "$source/zconf.h" "$prefix/include/"
+}
+
+# SDL ships its configuration for Emscripten (include/SDL_config_emscripten.h, threads on with -pthread), so its
+# sources are compiled directly: probing the compiler through emcc takes many minutes and finds nothing that
+# header does not say. Files of drivers that the header leaves out compile to nothing.
+web_sdl2() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include/SDL2"
+    local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
+        filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm loadso/dlopen locale
+        locale/emscripten misc misc/emscripten power power/emscripten render render/opengles2 render/software
+        sensor sensor/dummy stdlib thread thread/pthread timer timer/unix video video/emscripten video/yuv2rgb)
+    local files=() dir
+    for dir in "${dirs[@]}"; do
+        files+=("$source/src/$dir"/*.c)
+    done
+    web_compile "$build" "$web_flags -I$source/include -I$source/src -I$source/src/video/khronos" "${files[@]}"
+    emar rcs "$prefix/lib/libSDL2.a" "$build"/part*/*.o
+    cp "$source/include"/*.h "$prefix/include/SDL2/"
+}
+
+# The decoders that need no outside library, defined as SDL2_mixer's own build defines them: WAVE, OGG
+# (stb_vorbis), FLAC (dr_flac) and MP3 (dr_mp3).
+web_sdl2_mixer() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include/SDL2"
+    local version defines major minor micro
+    version=$(sed -n 's/^#define SDL_MIXER_\(MAJOR_VERSION\|MINOR_VERSION\|PATCHLEVEL\)[[:space:]]*\([0-9]*\).*/\2/p' \
+        "$source/include/SDL_mixer.h" | paste -sd ' ')
+    read -r major minor micro <<<"$version"
+    defines="-DBUILD_SDL -DSDL_BUILD_MAJOR_VERSION=$major -DSDL_BUILD_MINOR_VERSION=$minor"
+    defines+=" -DSDL_BUILD_MICRO_VERSION=$micro -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -DMUSIC_FLAC_DRFLAC"
+    defines+=" -DMUSIC_MP3_DRMP3"
+    web_compile "$build" "$web_flags $defines -I$source/include -I$source/src -I$source/src/codecs -I$sdl2_prefix/include/SDL2" \
+        "$source/src"/*.c "$source/src/codecs"/*.c
+    emar rcs "$prefix/lib/libSDL2_mixer.a" "$build"/part*/*.o
+    cp "$source/include/SDL_mixer.h" "$prefix/include/SDL2/"
 }
 
 build_web() {
-    command -v emcmake >/dev/null || { echo "emscripten is missing (apt-get install emscripten)" >&2; return 1; }
-    # Debian's emscripten tools look for their node modules there when the machine's node is not Debian's.
+    command -v emcc >/dev/null || {
+        say "emscripten is missing (apt-get install emscripten)"
+        return 1
+    }
+    # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-    local flags="-pthread -O2"
-
-    local zlib_prefix="$target_dir/$ZLIB_PREFIX_NAME"
-    if [ ! -f "$zlib_prefix/.complete" ]; then
-        local src="$target_dir/src/zlib"
-        fetch_source "$ZLIB_SOURCE" "$ZLIB_SOURCE_VERSION" "$src"
-        log "building zlib"
-        rm -rf "$src/build-web" "$zlib_prefix"
-        mkdir -p "$src/build-web" "$zlib_prefix/lib" "$zlib_prefix/include"
-        # zlib's own makefiles build the shared library too; the static library needs only its C files.
-        local objects=()
-        for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
-            trees uncompr zutil; do
-            quietly "$src/build-web/$file.log" emcc $flags -DZ_HAVE_UNISTD_H -c "$src/$file.c" -o "$src/build-web/$file.o"
-            objects+=("$src/build-web/$file.o")
-        done
-        quietly "$src/build-web/ar.log" emar rcs "$zlib_prefix/lib/libz.a" "${objects[@]}"
-        cp "$src/zlib.h" "$src/zconf.h" "$zlib_prefix/include/"
-        touch "$zlib_prefix/.complete"
-    fi
-
-    local sdl_prefix="$target_dir/$SDL2_PREFIX_NAME"
-    if [ ! -f "$sdl_prefix/.complete" ]; then
-        local src="$target_dir/src/sdl2"
-        fetch_source "$SDL2_SOURCE" "$SDL2_SOURCE_VERSION" "$src"
-        log "building SDL2"
-        rm -rf "$src/build-web" "$sdl_prefix"
-        mkdir -p "$src/build-web" "$sdl_prefix/lib" "$sdl_prefix/include/SDL2"
-        # SDL ships its configuration for Emscripten (include/SDL_config_emscripten.h, threads on with -pthread),
-        # so its sources are compiled directly: probing the compiler with emcc takes many minutes and finds
-        # nothing that header does not say. Files of drivers that the header leaves out compile to nothing.
-        local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
-            filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm loadso/dlopen locale
-            locale/emscripten misc misc/emscripten power power/emscripten render render/opengles2 render/software
-            sensor sensor/dummy stdlib thread thread/pthread timer timer/unix video video/emscripten video/yuv2rgb)
-        local sources=()
-        for dir in "${dirs[@]}"; do
-            sources+=("$src/src/$dir"/*.c)
-        done
-        compile_objects "$src/build-web" "$flags -I$src/include -I$src/src -I$src/src/video/khronos" "${sources[@]}"
-        quietly "$src/build-web/ar.log" emar rcs "$sdl_prefix/lib/libSDL2.a" "$src/build-web"/part*/*.o
-        cp "$src/include"/*.h "$sdl_prefix/include/SDL2/"
-        touch "$sdl_prefix/.complete"
-    fi
-
-    local mixer_prefix="$target_dir/$MIXER_PREFIX_NAME"
-    if [ ! -f "$mixer_prefix/.complete" ]; then
-        local src="$target_dir/src/sdl2-mixer"
-        fetch_source "$MIXER_SOURCE" "$MIXER_SOURCE_VERSION" "$src"
-        log "building SDL2_mixer"
-        rm -rf "$src/build-web" "$mixer_prefix"
-        mkdir -p "$src/build-web" "$mixer_prefix/lib" "$mixer_prefix/include/SDL2"
-        # The decoders that need no outside library, as SDL2_mixer's own build defines them: WAVE, OGG
-        # (stb_vorbis), FLAC (dr_flac) and MP3 (dr_mp3).
-        local defines="-DBUILD_SDL -DSDL_BUILD_MAJOR_VERSION=2 -DSDL_BUILD_MINOR_VERSION=6 -DSDL_BUILD_MICRO_VERSION=2"
-        defines+=" -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -DMUSIC_FLAC_DRFLAC -DMUSIC_MP3_DRMP3"
-        compile_objects "$src/build-web" \
-            "$flags $defines -I$src/include -I$src/src -I$src/src/codecs -I$sdl_prefix/include/SDL2" \
-            "$src/src"/*.c "$src/src/codecs"/*.c
-        quietly "$src/build-web/ar.log" emar rcs "$mixer_prefix/lib/libSDL2_mixer.a" "$src/build-web"/part*/*.o
-        cp "$src/include/SDL_mixer.h" "$mixer_prefix/include/SDL2/"
-        touch "$mixer_prefix/.complete"
-    fi
+    build_package zlib zlib1g-dev native web_zlib
+    echo "$built_prefix"
+    build_package libsdl2 libsdl2-dev native web_sdl2
+    sdl2_prefix=$built_prefix
+    echo "$built_prefix"
+    build_package libsdl2-mixer libsdl2-mixer-dev native web_sdl2_mixer
+    echo "$built_prefix"
 }
 
 case "$target" in
-web) build_web ;;
-*)
-    echo "unknown target '$target'" >&2
-    exit 2
-    ;;
+    windows) build_windows ;;
+    web) build_web ;;
+    *)
+        echo "usage: $0 TARGET   (TARGET: windows, web)" >&2
+        exit 2
+        ;;
 esac

@@ -38,8 +38,8 @@ fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 section "SDL2, SDL2_mixer and zlib for the web"
-bash "$source_dir/scripts/deps.sh" web
-deps_dir="${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/web"
+mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
+[ ${#prefixes[@]} -eq 3 ] || { echo "scripts/deps.sh web did not give three prefixes" >&2; exit 1; }
 
 section "the native sample data set, its menu frames and the native window"
 cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -51,7 +51,8 @@ bash "$source_dir/scripts/screenshot.sh" "$frames_dir/linux-menu.png" >/dev/null
 convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
 
 section "the site"
-emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_DEPS_DIR="$deps_dir" \
+emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
+    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" >/dev/null
 cmake --build "$web_dir" -j "$(nproc)" --target tarnwick
 

@@ -1,15 +1,14 @@
 # The libraries of the browser build, made by `scripts/deps.sh web` into one install prefix each. They are named
 # as the native build's pkg-config and CMake targets are, so the engine's own targets link them unchanged. The
 # static libraries are given by path: a plain -lSDL2 would make emcc use a port of its own.
-set(TARNWICK_DEPS_DIR "$ENV{HOME}/.cache/tarnwick-deps/web" CACHE PATH "Prefix holding the web build's libraries")
-
-set(TARNWICK_WEB_SDL2 "${TARNWICK_DEPS_DIR}/SDL2-2.26.5")
-set(TARNWICK_WEB_MIXER "${TARNWICK_DEPS_DIR}/SDL2_mixer-2.6.2")
-set(TARNWICK_WEB_ZLIB "${TARNWICK_DEPS_DIR}/zlib-1.2.13")
+# The prefixes, as scripts/deps.sh web prints them.
+set(TARNWICK_WEB_ZLIB "" CACHE PATH "Prefix of zlib built for the web")
+set(TARNWICK_WEB_SDL2 "" CACHE PATH "Prefix of SDL2 built for the web")
+set(TARNWICK_WEB_MIXER "" CACHE PATH "Prefix of SDL2_mixer built for the web")
 foreach(library ${TARNWICK_WEB_SDL2}/lib/libSDL2.a ${TARNWICK_WEB_MIXER}/lib/libSDL2_mixer.a
                 ${TARNWICK_WEB_ZLIB}/lib/libz.a)
     if(NOT EXISTS ${library})
-        message(FATAL_ERROR "${library} is missing: run scripts/deps.sh web first")
+        message(FATAL_ERROR "${library} is missing: give the prefixes that scripts/deps.sh web prints")
     endif()
 endforeach()
 
