@@ -145,12 +145,12 @@ forgetButton.addEventListener('click', async () => {
   location.reload();
 });
 
-// The log grows line by line between saves: it is copied now and then and when the page is left.
+// The log grows line by line between saves: it is copied every half minute and when the page is hidden.
 setInterval(() => {
   if (window.Module && Module.calledRun) {
     persist();
   }
-}, 5000);
+}, 30000);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') {
     persist();
