@@ -123,9 +123,10 @@ build_package() {
             [ -f "$found" ] && version=$(basename "$(dirname "$found")") && version=${version#"$package"-}
         done
     fi
-    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-$version/.complete" ]; then
+    # A prefix is named without the version's epoch, as Debian names its files: make takes no colon in a path.
+    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-${version#*:}/.complete" ]; then
         say "$package $version: cached"
-        built_prefix="$cache_root/$target/$package-$version"
+        built_prefix="$cache_root/$target/$package-${version#*:}"
         return 0
     fi
     work_dir=$(mktemp -d)
@@ -145,7 +146,7 @@ build_package() {
         say "no source of $package could be fetched"
         return 1
     fi
-    prefix="$cache_root/$target/$package-$version"
+    prefix="$cache_root/$target/$package-${version#*:}"
     say "$package $version: building into $prefix"
     rm -rf "$prefix"
     "$builder" "$source" "$prefix" "$work_dir/build" >&2
