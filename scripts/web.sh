@@ -47,6 +47,10 @@ cmake --build "$native_dir" -j "$(nproc)" --target tarnwick sample_data menu_fra
 rm -rf "$frames_dir"
 mkdir -p "$frames_dir"
 "$native_dir/tests/menu_frames_writer" "$frames_dir"
+# A music archive without the menu's music, so that the sound tests hear the clicks alone.
+mkdir -p "$frames_dir/quiet/entries"
+echo "no music" >"$frames_dir/quiet/entries/readme.q7d"
+"$native_dir/tools/q7r-kit" pack "$frames_dir/quiet/entries" "$frames_dir/quiet/music.q7r" >/dev/null
 bash "$source_dir/scripts/screenshot.sh" "$frames_dir/linux-menu.png" >/dev/null
 convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
 

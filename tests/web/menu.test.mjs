@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import {
-  FRAMES_DIR, LINUX_POINTER, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
+  FRAMES_DIR, LINUX_POINTER, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
   launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, sleep, startServer, waitForFrame,
   waitForRuntime, writePageFile,
 } from './support.mjs';
@@ -40,7 +40,7 @@ async function startPlayer(settingsLines) {
 }
 
 const SETTINGS_800 = ['resolution = 800x600:800x600'];
-const QUIET_MUSIC = ['resolution = 800x600:800x600', 'music volume = 0', 'sound volume = 10'];
+const LOUD_SOUNDS = ['resolution = 800x600:800x600', 'sound volume = 10'];
 
 describe('the menu page', () => {
   test('shows the native program\'s menu frame, cross-origin isolated and without errors', async (t) => {
@@ -85,8 +85,10 @@ describe('the menu page', () => {
   });
 
   test('buttons show their highlighted and pressed looks, and each click after the first is heard', async () => {
-    const { context, page, problems } = await startPlayer(QUIET_MUSIC);
+    const { context, page, problems } = await startPlayer(LOUD_SOUNDS);
     try {
+      // Without the menu's music only the clicks are heard.
+      await chooseFiles(page, [join(SAMPLE_DATA_DIR, 'valdmoor.q7r'), QUIET_MUSIC]);
       await moveTo(page, { x: layout.away[0], y: layout.away[1] });
       const pointerAway = { x: layout.away[0], y: layout.away[1] };
       assert.equal((await waitForFrame(page, normalFrame, pointerAway)).count, 0);
@@ -109,7 +111,7 @@ describe('the menu page', () => {
         { timeout: 10000 });
       assert.equal(await page.$eval('#sound-hint', (hint) => hint.hidden), true);
 
-      // With the music silent, each click is one burst of sound after a pause.
+      // Each click is one burst of sound after a pause.
       const target = layout.buttons[0];
       await moveTo(page, { x: target.centre[0], y: target.centre[1] });
       await sleep(1500);
@@ -121,8 +123,8 @@ describe('the menu page', () => {
         await page.mouse.up();
         await sleep(1200);
       }
-      const heard = (await page.evaluate(() => window.__soundMeter.onsets)) - before;
-      assert.equal(heard, clicks, 'click sounds heard');
+      const meter = await page.evaluate(() => ({ ...window.__soundMeter, contexts: undefined }));
+      assert.equal(meter.onsets - before, clicks, 'click sounds heard: ' + JSON.stringify(meter));
 
       // A press that leaves the button before its release is no click: nothing is heard.
       await page.mouse.down();

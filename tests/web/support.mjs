@@ -12,8 +12,10 @@ const here = new URL('.', import.meta.url).pathname;
 export const SITE_DIR = resolve(process.env.TARNWICK_WEB_SITE ?? join(here, '../../build-web'));
 // menu.json, the expected menu frames and linux-menu.ppm, the native program's window on the same settings.
 export const FRAMES_DIR = resolve(process.env.TARNWICK_WEB_FRAMES ?? join(SITE_DIR, 'test-frames'));
-// The sample set's archives, given to the page as the player's own files.
+// The sample set's archives, given to the page as the player's own files; QUIET_MUSIC is a music archive
+// without the menu's music (scripts/web.sh packs it), so that only the clicks are heard.
 export const SAMPLE_DATA_DIR = resolve(process.env.TARNWICK_WEB_SAMPLE ?? join(here, '../../build/sample/data'));
+export const QUIET_MUSIC = join(FRAMES_DIR, 'quiet', 'music.q7r');
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 export const HOME = '/home/web_user';
@@ -63,7 +65,7 @@ export async function launchBrowser() {
 // Counts sound onsets in what SDL hands the browser: a block with sound after at least `quietSeconds` of silence.
 // Installed before any page script runs; it only watches the audio, it changes nothing.
 function installSoundMeter() {
-  const meter = { contexts: [], onsets: 0, loudBlocks: 0, quietSeconds: 1e9 };
+  const meter = { contexts: [], blocks: 0, onsets: 0, loudBlocks: 0, quietSeconds: 1e9, peak: 0 };
   window.__soundMeter = meter;
   const Original = window.AudioContext || window.webkitAudioContext;
   if (!Original) {
@@ -89,10 +91,12 @@ function installSoundMeter() {
         property.set.call(node, value ? (event) => {
           value.call(node, event);
           const buffer = event.outputBuffer;
+          meter.blocks += 1;
           let loud = false;
           for (let channel = 0; channel < buffer.numberOfChannels && !loud; ++channel) {
             const samples = buffer.getChannelData(channel);
             for (let i = 0; i < samples.length; ++i) {
+              meter.peak = Math.max(meter.peak, Math.abs(samples[i]));
               if (Math.abs(samples[i]) > 1e-4) {
                 loud = true;
                 break;
@@ -274,6 +278,9 @@ export async function waitForFrame(page, expected, pointer, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   let result;
   do {
+    // A pointer that moved before the engine listened is known to it only after the next move.
+    await moveTo(page, { x: pointer.x + 1, y: pointer.y });
+    await moveTo(page, pointer);
     result = compareFrames(await canvasFrame(page), expected, [cursorArea(pointer)]);
     if (result.count === 0) {
       return result;
