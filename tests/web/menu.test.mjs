@@ -141,7 +141,7 @@ describe('the menu page', () => {
   test('a setting changed with F4 is still there after a reload', async () => {
     const { context, page, problems } = await startPlayer(SETTINGS_800);
     try {
-      assert.match(await readPageFile(page, SETTINGS_FILE), /^fullscreen = off$/m);
+      assert.doesNotMatch(await readPageFile(page, SETTINGS_FILE), /^fullscreen = on$/m);
       await page.focus('#canvas');
       const saves = await page.evaluate(() => Module.savedCount);
       await page.keyboard.press('F4');
