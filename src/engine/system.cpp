@@ -18,6 +18,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/check.h"
 #include "engine/handles.h"
 #include "engine/tools.h"
@@ -171,6 +175,17 @@ bool writeWholeFile( const std::string& path, const std::string& contents, const
     reportStep( FileReplaceStep::TEMPORARY_CLOSED, targetPath );
     return true;
 }
+
+// In a browser the per-user files live in memory and the page copies them to the browser's own storage; a file
+// that was just saved is handed over at once, so that it outlives the tab. Elsewhere the file is on disk already.
+void keepSavedFile()
+{
+#ifdef __EMSCRIPTEN__
+    // clang-format off
+    MAIN_THREAD_ASYNC_EM_ASM( { if ( Module[ "onUserFileSaved" ] ) Module[ "onUserFileSaved" ](); } );
+    // clang-format on
+#endif
+}
 } // namespace
 
 std::string getConfigDirectory( const std::string& appName )
@@ -282,6 +297,7 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
     }
     reportStep( FileReplaceStep::RENAMED, path );
 
+    keepSavedFile();
     return true;
 }
 
