@@ -3,6 +3,8 @@
 #include <cctype>
 #include <csignal>
 
+#include "support/x_tools.h"
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -25,6 +27,10 @@ std::string readDisplayNumber( const std::string& output )
 
 XvfbServer::~XvfbServer()
 {
+    if ( _windowManager && !_windowManager->hasExited() ) {
+        _windowManager->sendSignal( SIGTERM );
+        _windowManager->waitForExit( 5s );
+    }
     if ( _process && !_process->hasExited() ) {
         // A polite stop lets the server remove its lock file and socket.
         _process->sendSignal( SIGTERM );
@@ -58,5 +64,43 @@ bool XvfbServer::start( const int width, const int height )
     }
 
     _display = ":" + number;
-    return true;
+
+    // The window manager keeps its files in the server's output folder, away from the user's.
+    _windowManager = std::make_unique<ChildProcess>();
+    const std::string home = _output.file( "window-manager" );
+    if ( !_windowManager->start( "/usr/bin/openbox", { "--sm-disable" },
+                                 { { "DISPLAY", _display },
+                                   { "HOME", home },
+                                   { "XDG_CONFIG_HOME", home + "/config" },
+                                   { "XDG_CACHE_HOME", home + "/cache" } },
+                                 {}, _output.path() ) ) {
+        return false;
+    }
+    return waitUntil(
+               [this]() {
+                   if ( isWindowManagerRunning( _display ) ) {
+                       return true;
+                   }
+                   _windowManager->waitForExit( 0ms );
+                   return _windowManager->hasExited();
+               },
+               20s ) &&
+           !_windowManager->hasExited();
+}
+
+void XvfbServer::kill()
+{
+    if ( _process && !_process->hasExited() ) {
+        _process->sendSignal( SIGKILL );
+        _process->waitForExit( 5s );
+    }
+}
+
+std::string XvfbServer::log() const
+{
+    std::string text = _process ? _process->standardError() : std::string();
+    if ( _windowManager ) {
+        text += " window manager: " + _windowManager->standardError();
+    }
+    return text;
 }
