@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "support/audio_capture.h"
 #include "support/file_bytes.h"
 #include "support/frame_comparison.h"
@@ -164,6 +166,9 @@ public:
     // The menu as it was first drawn, all buttons normal, with the pointer away from them.
     void checkFinalFrame()
     {
+        // Every sound made has ended and been read before the count.
+        _capture.waitForFrames( _capture.frames() + framesOf( 0.5 ) + DEVICE_LAG_FRAMES, STATE_LIMIT );
+        listen();
         if ( !moveTo( awayFromButtons() ) || !showsMenu() ) {
             _problems.push_back( "the final frame differs from the menu" );
         }
@@ -216,13 +221,15 @@ public:
             _problems.push_back( std::to_string( _clicks ) + " clicks made, " + std::to_string( _clicksHeard ) +
                                  " click sounds heard" );
         }
-        if ( _unwantedSounds > 0 ) {
-            _problems.push_back( std::to_string( _unwantedSounds ) + " presses that were no click sounded" );
+        const int64_t unwantedSounds = _bursts - _clicksHeard;
+        if ( unwantedSounds > 0 ) {
+            _problems.push_back( std::to_string( unwantedSounds ) + " sounds more than clicks" );
         }
-        std::printf( "clicks %lld, heard %lld; presses without a click %lld, sounding %lld; full-screen switches "
+        std::printf( "clicks %lld, heard %lld; presses without a click %lld; sounds beyond the clicks %lld; "
+                     "full-screen switches "
                      "%lld, wrong geometry %lld\n",
                      static_cast<long long>( _clicks ), static_cast<long long>( _clicksHeard ),
-                     static_cast<long long>( _nonClicks ), static_cast<long long>( _unwantedSounds ),
+                     static_cast<long long>( _nonClicks ), static_cast<long long>( unwantedSounds ),
                      static_cast<long long>( _fullScreenSwitches ), static_cast<long long>( _wrongGeometry ) );
         for ( const std::string& problem : _problems ) {
             std::printf( "FAILED: %s\n", problem.c_str() );
@@ -281,8 +288,31 @@ private:
 
     bool focusGame() { return _window.xdotool( { "windowactivate", "--sync", std::to_string( _window.window() ) } ); }
 
-    // Presses at one point and lets go at another; `isClick` says whether the menu must sound its click. The sound
-    // written after the release is then listened to until the click would have ended and a pause followed.
+    // Reads the sound written since the last look and counts its bursts: loud samples with no longer silence
+    // between them than a click has inside it.
+    void listen()
+    {
+        const size_t written = _capture.frames();
+        const std::vector<int16_t> samples = _capture.left( _listenedTo, written );
+        for ( size_t index = 0; index < samples.size(); ++index ) {
+            if ( std::abs( static_cast<int>( samples[index] ) ) < QUIET / 2 ) {
+                continue;
+            }
+            const size_t frame = _listenedTo + index;
+            if ( !_lastLoudFrame || frame - *_lastLoudFrame > framesOf( 0.05 ) ) {
+                ++_bursts;
+            }
+            _lastLoudFrame = frame;
+        }
+        _listenedTo += samples.size();
+    }
+
+    // The bursts heard, once the last of them has ended: a pause as long as the gap a burst may hold has followed.
+    bool isQuietNow() const { return !_lastLoudFrame || _listenedTo > *_lastLoudFrame + framesOf( 0.3 ); }
+
+    // Presses at one point and lets go at another; `isClick` says whether the menu must sound its click. A click
+    // is heard once a new burst of sound has been written and has ended, however long the program takes to react;
+    // a press that is no click is not waited for, and a sound it made shows as one burst more than clicks at the end.
     void press( const Point& from, const Point& to, bool isClick )
     {
         if ( !moveTo( from ) || !_window.xdotool( { "mousedown", "1" } ) ) {
@@ -292,28 +322,33 @@ private:
             _window.xdotool( { "mouseup", "1" } );
             return;
         }
-        const size_t before = _capture.frames();
+        listen();
+        const int64_t burstsBefore = _bursts;
         if ( !_window.xdotool( { "mouseup", "1" } ) ) {
             return;
         }
-        const size_t released = _capture.frames();
-        const size_t settled = released + DEVICE_LAG_FRAMES + framesOf( 0.1 ) + framesOf( 0.3 );
-        if ( !_capture.waitForFrames( settled, STATE_LIMIT ) ) {
-            if ( !_window.isRunning() ) {
-                return;
-            }
-        }
-        const size_t from_frame = std::max( _listenedTo, before > DEVICE_LAG_FRAMES ? before - DEVICE_LAG_FRAMES : 0 );
-        const std::vector<Burst> bursts =
-            findBursts( _capture.left( from_frame, _capture.frames() ), QUIET / 2, framesOf( 0.05 ) );
-        _listenedTo = _capture.frames();
-        if ( isClick ) {
-            ++_clicks;
-            _clicksHeard += bursts.empty() ? 0 : 1;
-        } else {
+        if ( !isClick ) {
             ++_nonClicks;
-            _unwantedSounds += bursts.empty() ? 0 : 1;
+            return;
         }
+        ++_clicks;
+        const bool isHeard = waitUntil(
+            [&]() {
+                if ( !_window.isRunning() ) {
+                    return true;
+                }
+                listen();
+                return _bursts > burstsBefore && isQuietNow();
+            },
+            STATE_LIMIT );
+        _clicksHeard += isHeard && _bursts > burstsBefore ? 1 : 0;
+    }
+
+    // SDL passes a change of focus on a moment after the X server reports it; until then the game stays muted.
+    // Waiting for a quarter second of sound to be written lets that moment pass on any machine.
+    void waitAfterFocusChange()
+    {
+        _capture.waitForFrames( _capture.frames() + framesOf( 0.25 ) + DEVICE_LAG_FRAMES, STATE_LIMIT );
     }
 
     bool hasGeometry( const WindowGeometry& wanted )
@@ -413,6 +448,7 @@ private:
             _window.xdotool( { "windowactivate", "--sync", std::to_string( _other.id() ) } );
             moveTo( randomPoint() );
             focusGame();
+            waitAfterFocusChange();
             break;
         case Action::MOVE_WINDOW:
         case Action::COUNT: {
@@ -468,10 +504,11 @@ private:
     std::vector<Sample> _samples;
     std::vector<std::string> _problems;
     size_t _listenedTo{ 0 };
+    std::optional<size_t> _lastLoudFrame;
+    int64_t _bursts{ 0 };
     int64_t _clicks{ 0 };
     int64_t _clicksHeard{ 0 };
     int64_t _nonClicks{ 0 };
-    int64_t _unwantedSounds{ 0 };
     int64_t _actions{ 0 };
     int64_t _fullScreenSwitches{ 0 };
     int64_t _wrongGeometry{ 0 };
@@ -500,6 +537,8 @@ int main( int argc, char** argv )
         return 2;
     }
 
+    // SIGTERM and SIGINT stop the driver; SDL would turn them into quit events that nothing here reads.
+    SDL_SetHint( SDL_HINT_NO_SIGNAL_HANDLERS, "1" );
     // The expected pictures come from this process's own catalogue on the sample data.
     SampleDataEnvironment sampleData;
     sampleData.SetUp();

@@ -60,6 +60,9 @@ public:
     std::optional<Image> screenshot() const;
 
     bool terminate() const;
+    bool sendSignal( int signalNumber ) const { return _process.sendSignal( signalNumber ); }
+    // True once the program has installed its handler for the signal.
+    bool catchesSignal( int signalNumber ) const { return _process.catchesSignal( signalNumber ); }
     // What a window manager sends when the user closes the window.
     bool close() const;
     // The user's close request to the window manager, which passes it on to the program.
