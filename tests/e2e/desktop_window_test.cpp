@@ -390,9 +390,11 @@ TEST_F( DesktopWindowTest, SettingsThatCannotBeSavedKeepTheOldFilesAndTheGameGoe
         ASSERT_TRUE( windowed );
 
         if ( test.fault == SaveFault::READ_ONLY_FOLDER ) {
-            // Permission bits do not bind root: a directory where the save writes its new file refuses it alike.
+            // Permission bits do not bind root: a directory (not empty, so that it cannot be removed) where the
+            // save writes its new file refuses it alike.
             if ( geteuid() == 0 ) {
                 std::filesystem::create_directory( window.configFile( "tarnwick.cfg.tmp" ) );
+                writeTextFile( window.configFile( "tarnwick.cfg.tmp/keep" ), "" );
             }
             ASSERT_EQ( chmod( window.settingsFolder().c_str(), 0555 ), 0 );
         } else {

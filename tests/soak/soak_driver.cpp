@@ -1,9 +1,9 @@
 // The soak run: the real program on the sample data in a window under Xvfb and openbox, driven for a number of
 // minutes by a seeded random hand (moves, presses, drags and clicks on and off the buttons, F4 and F10, focus taken
-// away and given back, the window moved). Every half minute it records the program's resident memory, threads,
-// open descriptors and ERROR lines; every click is matched with the click sound that SDL's disk audio driver
-// writes, counted in sound frames so that a slow machine only makes the run slower. At the end the window must show
-// the menu as it was drawn first.
+// away and given back, the window moved). Every half minute it records the program's resident memory (now and its
+// peak), threads, open descriptors and ERROR lines; every click is matched with the click sound that SDL's disk audio
+// driver writes, counted in sound frames so that a slow machine only makes the run slower. At the end the window must
+// show the menu as it was drawn first.
 //
 // Usage: soak_driver MINUTES [--seed N] [--program PATH]
 // Exit status 0 when every bound holds, 1 when one does not, 2 when the run could not be made.
@@ -53,6 +53,9 @@ struct Sample
 {
     double minutes{ 0 };
     int64_t residentKb{ 0 };
+    // The most the program has held resident so far: transient working memory (frames of another size, the
+    // graphics driver's buffers) comes and goes, while a leak raises this peak without bound.
+    int64_t peakResidentKb{ 0 };
     int64_t threads{ 0 };
     int64_t descriptors{ 0 };
     int64_t errorLines{ 0 };
@@ -134,8 +137,8 @@ public:
         const Clock::time_point begin = Clock::now();
         Clock::time_point nextSample = begin + SAMPLE_PERIOD;
         const Clock::time_point end = begin + length;
-        std::printf( "%8s %10s %8s %12s %7s %7s %7s %8s\n", "minutes", "rss_kB", "threads", "descriptors", "errors",
-                     "clicks", "heard", "actions" );
+        std::printf( "%8s %10s %12s %8s %12s %7s %7s %7s %8s\n", "minutes", "rss_kB", "peak_rss_kB", "threads",
+                     "descriptors", "errors", "clicks", "heard", "actions" );
         std::fflush( stdout );
         // Every kind of action once at the start, so that what each needs once (a full-screen frame, say) is in
         // place within the warm-up.
@@ -193,9 +196,9 @@ public:
                     baseline = &sample;
                     continue;
                 }
-                if ( sample.residentKb - baseline->residentKb > MEMORY_GROWTH_LIMIT_KB ) {
-                    addProblem( "resident memory grew from " + std::to_string( baseline->residentKb ) + " kB to " +
-                                    std::to_string( sample.residentKb ) + " kB",
+                if ( sample.peakResidentKb - baseline->peakResidentKb > MEMORY_GROWTH_LIMIT_KB ) {
+                    addProblem( "peak resident memory grew from " + std::to_string( baseline->peakResidentKb ) +
+                                    " kB to " + std::to_string( sample.peakResidentKb ) + " kB",
                                 sample );
                 }
                 if ( sample.threads > baseline->threads ) {
@@ -466,6 +469,7 @@ private:
         Sample sample;
         sample.minutes = std::chrono::duration<double>( Clock::now() - begin ).count() / 60;
         sample.residentKb = readStatusValue( _window.pid(), "VmRSS" );
+        sample.peakResidentKb = readStatusValue( _window.pid(), "VmHWM" );
         sample.threads = readStatusValue( _window.pid(), "Threads" );
         sample.descriptors = countDescriptors( _window.pid() );
         sample.errorLines = countErrorLines( _window.log() );
@@ -473,11 +477,11 @@ private:
         sample.clicksHeard = _clicksHeard;
         sample.actions = _actions;
         _samples.push_back( sample );
-        std::printf( "%8.1f %10lld %8lld %12lld %7lld %7lld %7lld %8lld\n", sample.minutes,
-                     static_cast<long long>( sample.residentKb ), static_cast<long long>( sample.threads ),
-                     static_cast<long long>( sample.descriptors ), static_cast<long long>( sample.errorLines ),
-                     static_cast<long long>( sample.clicks ), static_cast<long long>( sample.clicksHeard ),
-                     static_cast<long long>( sample.actions ) );
+        std::printf( "%8.1f %10lld %12lld %8lld %12lld %7lld %7lld %7lld %8lld\n", sample.minutes,
+                     static_cast<long long>( sample.residentKb ), static_cast<long long>( sample.peakResidentKb ),
+                     static_cast<long long>( sample.threads ), static_cast<long long>( sample.descriptors ),
+                     static_cast<long long>( sample.errorLines ), static_cast<long long>( sample.clicks ),
+                     static_cast<long long>( sample.clicksHeard ), static_cast<long long>( sample.actions ) );
         std::fflush( stdout );
     }
 

@@ -147,6 +147,25 @@ bool isWindowManagerRunning( const std::string& display )
     return isRunning;
 }
 
+bool isWindowMappedInTime( const std::string& display, const std::chrono::milliseconds limit )
+{
+    const PlainWindow window( display );
+    if ( window.id() == 0 ) {
+        return false;
+    }
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return false;
+    }
+    return waitUntil(
+        [&]() {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes( connection.get(), static_cast<Window>( window.id() ), &attributes ) != 0 &&
+                   attributes.map_state == IsViewable;
+        },
+        limit );
+}
+
 std::optional<WindowGeometry> readWindowGeometry( const std::string& display, const uint64_t window )
 {
     const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );

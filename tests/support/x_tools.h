@@ -28,6 +28,10 @@ bool requestWindowManagerClose( const std::string& display, uint64_t window );
 // True once an EWMH window manager runs on the display (the root window names its check window).
 bool isWindowManagerRunning( const std::string& display );
 
+// True once a window mapped on the display becomes viewable within the limit: the window manager has taken it in,
+// as it will the program's (SDL waits for that when it shows a window).
+bool isWindowMappedInTime( const std::string& display, std::chrono::milliseconds limit );
+
 // The window's place on the screen and size, as the X server holds them (the client area, without the frame).
 struct WindowGeometry
 {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <filesystem>
 
 #include "support/x_tools.h"
 
@@ -68,6 +69,8 @@ bool XvfbServer::start( const int width, const int height )
     // The window manager keeps its files in the server's output folder, away from the user's.
     _windowManager = std::make_unique<ChildProcess>();
     const std::string home = _output.file( "window-manager" );
+    std::error_code error;
+    std::filesystem::create_directories( home, error );
     if ( !_windowManager->start( "/usr/bin/openbox", { "--sm-disable" },
                                  { { "DISPLAY", _display },
                                    { "HOME", home },
@@ -76,16 +79,17 @@ bool XvfbServer::start( const int width, const int height )
                                  {}, _output.path() ) ) {
         return false;
     }
-    return waitUntil(
-               [this]() {
-                   if ( isWindowManagerRunning( _display ) ) {
-                       return true;
-                   }
-                   _windowManager->waitForExit( 0ms );
-                   return _windowManager->hasExited();
-               },
-               20s ) &&
-           !_windowManager->hasExited();
+    const bool isRunning = waitUntil(
+        [this]() {
+            if ( isWindowManagerRunning( _display ) ) {
+                return true;
+            }
+            _windowManager->waitForExit( 0ms );
+            return _windowManager->hasExited();
+        },
+        20s );
+    // Up and taking windows in: a window shown now is mapped.
+    return isRunning && !_windowManager->hasExited() && isWindowMappedInTime( _display, 20s );
 }
 
 void XvfbServer::kill()
