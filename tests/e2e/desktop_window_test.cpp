@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -62,41 +63,50 @@ Placement placeFrame( int32_t windowWidth, int32_t windowHeight, int32_t frameWi
     return { scale, ( windowWidth - frameWidth * scale ) / 2, ( windowHeight - frameHeight * scale ) / 2 };
 }
 
-// Whether the window shows the frame, scaled as SDL scales it: every frame pixel whose neighbourhood has one colour
-// (so that neither nearest nor linear filtering can change it) must show that colour where it lands in the
-// window. Pixels in the ignored area (the software cursor) are left out. Unscaled, every pixel is compared.
+// Whether the window shows the frame, scaled as SDL scales it: each sampled window pixel must lie, channel by
+// channel, within the colours of the frame pixels around the point it shows (nearest and linear filtering both give
+// a colour in that range). Window pixels that show the ignored area (the software cursor) are left out. Unscaled,
+// every pixel is compared exactly.
 testing::AssertionResult showsFrame( const Image& shot, const Image& frame, const Rect& ignored )
 {
     if ( shot.width() == frame.width() && shot.height() == frame.height() ) {
         return sameFrame( shot, frame, { COLOUR_BITS, { ignored } } );
     }
     const Placement placement = placeFrame( shot.width(), shot.height(), frame.width(), frame.height() );
-    constexpr int32_t STEP = 5;
-    constexpr int32_t REACH = 2;
+    constexpr int32_t STEP = 3;
+    constexpr int32_t TOLERANCE = 2;
     size_t compared = 0;
-    for ( int32_t y = REACH; y < frame.height() - REACH; y += STEP ) {
-        for ( int32_t x = REACH; x < frame.width() - REACH; x += STEP ) {
-            if ( x + REACH >= ignored.x && x - REACH < ignored.x + ignored.width && y + REACH >= ignored.y &&
-                 y - REACH < ignored.y + ignored.height ) {
+    for ( int32_t shotY = 0; shotY < shot.height(); shotY += STEP ) {
+        for ( int32_t shotX = 0; shotX < shot.width(); shotX += STEP ) {
+            const double frameX = ( shotX + 0.5 - placement.x ) / placement.scale - 0.5;
+            const double frameY = ( shotY + 0.5 - placement.y ) / placement.scale - 0.5;
+            const int32_t left = static_cast<int32_t>( std::floor( frameX ) ) - 1;
+            const int32_t top = static_cast<int32_t>( std::floor( frameY ) ) - 1;
+            if ( left < 0 || top < 0 || left + 3 >= frame.width() || top + 3 >= frame.height() ) {
                 continue;
             }
-            const uint32_t colour = pixelAt( frame, x, y ) & COLOUR_BITS;
-            bool isUniform = true;
-            for ( int32_t dy = -REACH; dy <= REACH && isUniform; ++dy ) {
-                for ( int32_t dx = -REACH; dx <= REACH && isUniform; ++dx ) {
-                    isUniform = ( pixelAt( frame, x + dx, y + dy ) & COLOUR_BITS ) == colour;
+            if ( left + 3 >= ignored.x && left < ignored.x + ignored.width && top + 3 >= ignored.y &&
+                 top < ignored.y + ignored.height ) {
+                continue;
+            }
+            const uint32_t shown = pixelAt( shot, shotX, shotY );
+            for ( int32_t shift = 0; shift < 24; shift += 8 ) {
+                int32_t low = 255;
+                int32_t high = 0;
+                for ( int32_t y = top; y <= top + 3; ++y ) {
+                    for ( int32_t x = left; x <= left + 3; ++x ) {
+                        const int32_t channel = static_cast<int32_t>( ( pixelAt( frame, x, y ) >> shift ) & 0xFF );
+                        low = std::min( low, channel );
+                        high = std::max( high, channel );
+                    }
                 }
-            }
-            if ( !isUniform ) {
-                continue;
-            }
-            const int32_t shotX = static_cast<int32_t>( placement.x + ( x + 0.5 ) * placement.scale );
-            const int32_t shotY = static_cast<int32_t>( placement.y + ( y + 0.5 ) * placement.scale );
-            const uint32_t shown = pixelAt( shot, shotX, shotY ) & COLOUR_BITS;
-            if ( shown != colour ) {
-                return testing::AssertionFailure() << "frame pixel " << x << ", " << y << " is " << std::hex << colour
-                                                   << " but the window shows " << shown << " at " << std::dec << shotX
-                                                   << ", " << shotY << " of " << shot.width() << " x " << shot.height();
+                const int32_t value = static_cast<int32_t>( ( shown >> shift ) & 0xFF );
+                if ( value < low - TOLERANCE || value > high + TOLERANCE ) {
+                    return testing::AssertionFailure()
+                           << "the window shows " << value << " in bits " << shift << " at " << shotX << ", " << shotY
+                           << " of " << shot.width() << " x " << shot.height() << ", where the frame has " << low
+                           << " to " << high << " around " << frameX << ", " << frameY;
+                }
             }
             ++compared;
         }

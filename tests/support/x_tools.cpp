@@ -149,19 +149,24 @@ bool isWindowManagerRunning( const std::string& display )
 
 bool isWindowMappedInTime( const std::string& display, const std::chrono::milliseconds limit )
 {
-    const PlainWindow window( display );
-    if ( window.id() == 0 ) {
-        return false;
-    }
     const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
     if ( !connection ) {
         return false;
     }
+    // A window manager that has only just announced itself can lose a window mapped then: each probe window gets
+    // a second, and a new one follows until one is mapped or the limit passes.
     return waitUntil(
         [&]() {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes( connection.get(), static_cast<Window>( window.id() ), &attributes ) != 0 &&
-                   attributes.map_state == IsViewable;
+            const PlainWindow window( display );
+            return window.id() != 0 &&
+                   waitUntil(
+                       [&]() {
+                           XWindowAttributes attributes{};
+                           return XGetWindowAttributes( connection.get(), static_cast<Window>( window.id() ),
+                                                        &attributes ) != 0 &&
+                                  attributes.map_state == IsViewable;
+                       },
+                       std::chrono::seconds( 1 ) );
         },
         limit );
 }

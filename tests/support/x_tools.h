@@ -29,7 +29,7 @@ bool requestWindowManagerClose( const std::string& display, uint64_t window );
 bool isWindowManagerRunning( const std::string& display );
 
 // True once a window mapped on the display becomes viewable within the limit: the window manager has taken it in,
-// as it will the program's (SDL waits for that when it shows a window).
+// as it will take the program's (SDL waits for that when it shows a window, for ever if it never comes).
 bool isWindowMappedInTime( const std::string& display, std::chrono::milliseconds limit );
 
 // The window's place on the screen and size, as the X server holds them (the client area, without the frame).
