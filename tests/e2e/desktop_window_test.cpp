@@ -290,8 +290,7 @@ TEST_F( DesktopWindowTest, FullScreenCoversTheScreenAndF4BringsTheWindowBackThen
 {
     for ( const FullScreenCase& test : FULL_SCREEN_CASES ) {
         SCOPED_TRACE( test.name );
-        startServer( test.screenWidth, test.screenHeight );
-        ASSERT_NE( _server, nullptr );
+        ASSERT_NO_FATAL_FAILURE( startServer( test.screenWidth, test.screenHeight ) );
         DesktopWindow window( *_server );
         ASSERT_TRUE( window.start( std::string( test.settings ) + "fullscreen = off\nmusic volume = 0\n"
                                                                   "sound volume = 3\n" ) );
@@ -324,7 +323,7 @@ TEST_F( DesktopWindowTest, FullScreenCoversTheScreenAndF4BringsTheWindowBackThen
 
 TEST_F( DesktopWindowTest, SignalsEndTheProgramAsItsWindowsCloseDoes )
 {
-    startServer( 1024, 768 );
+    ASSERT_NO_FATAL_FAILURE( startServer( 1024, 768 ) );
     for ( const int signalNumber : { SIGTERM, SIGINT } ) {
         SCOPED_TRACE( signalNumber );
         DesktopWindow window( *_server );
@@ -344,7 +343,7 @@ TEST_F( DesktopWindowTest, SignalsEndTheProgramAsItsWindowsCloseDoes )
 
 TEST_F( DesktopWindowTest, LossOfTheXServerEndsTheProgramAtOnceWithAnError )
 {
-    startServer( 1024, 768 );
+    ASSERT_NO_FATAL_FAILURE( startServer( 1024, 768 ) );
     DesktopWindow window( *_server );
     ASSERT_TRUE( window.start( "resolution = 800x600:800x600\nfullscreen = off\n" ) );
     ASSERT_TRUE( window.pointAt( awayFromButtons() ) );
@@ -387,7 +386,7 @@ const SaveFaultCase SAVE_FAULT_CASES[] = {
 
 TEST_F( DesktopWindowTest, SettingsThatCannotBeSavedKeepTheOldFilesAndTheGameGoesOn )
 {
-    startServer( 1024, 768 );
+    ASSERT_NO_FATAL_FAILURE( startServer( 1024, 768 ) );
     for ( const SaveFaultCase& test : SAVE_FAULT_CASES ) {
         SCOPED_TRACE( test.name );
         DesktopWindow window( *_server );
@@ -468,7 +467,7 @@ TEST_F( DesktopWindowTest, ArchiveDamagedWhileTheMenuRunsFailsItsEntriesCleanly 
     std::string error;
     const std::string sample = sampleDataDirectory( error );
     ASSERT_FALSE( sample.empty() ) << error;
-    startServer( 1024, 768 );
+    ASSERT_NO_FATAL_FAILURE( startServer( 1024, 768 ) );
 
     for ( const ArchiveFaultCase& test : ARCHIVE_FAULT_CASES ) {
         SCOPED_TRACE( test.name );
