@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -142,9 +141,7 @@ void reportMissingGameData( const std::string& problem )
 
     // Drivers without windows cannot show a message box (and the X11 fallback must not open one behind them).
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool canShowWindow =
-        driver != nullptr && std::strcmp( driver, "dummy" ) != 0 && std::strcmp( driver, "offscreen" ) != 0;
-    if ( canShowWindow ) {
+    if ( driver != nullptr && !isWindowlessVideoDriver( driver ) ) {
         SDL_ShowSimpleMessageBox( SDL_MESSAGEBOX_ERROR, "tarnwick", problem.c_str(), nullptr );
     }
 }
@@ -195,7 +192,8 @@ int runApplication( int argc, char** argv )
     }
 
     const std::string configDirectory = getConfigDirectory( APPLICATION_NAME );
-    createDirectories( configDirectory );
+    // A folder that cannot be made is reported once the log is open, by warnIfNothingIsSaved.
+    static_cast<void>( createDirectories( configDirectory ) );
 
     loadConfiguration();
 
@@ -204,7 +202,8 @@ int runApplication( int argc, char** argv )
     warnIfNothingIsSaved( configDirectory, isLogOpen );
 
     // The texts of the language that the settings name, before the hotkeys are read by their translated names.
-    tarnwick::loadLanguageCatalogue();
+    // Without its catalogue (logged) the texts stay English.
+    static_cast<void>( tarnwick::loadLanguageCatalogue() );
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     if ( reportUnreachableDisplay() ) {

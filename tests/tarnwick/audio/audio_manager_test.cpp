@@ -1,3 +1,4 @@
+// Test label: threads
 // The audio manager on the sample data, with the audio device open on SDL's disk driver (what it plays is read back
 // from the file the driver writes) and its worker running.
 #include <algorithm>
