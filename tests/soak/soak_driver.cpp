@@ -9,6 +9,7 @@
 // Exit status 0 when every bound holds, 1 when one does not, 2 when the run could not be made.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -470,8 +471,16 @@ private:
         sample.minutes = std::chrono::duration<double>( Clock::now() - begin ).count() / 60;
         sample.residentKb = readStatusValue( _window.pid(), "VmRSS" );
         sample.peakResidentKb = readStatusValue( _window.pid(), "VmHWM" );
-        sample.threads = readStatusValue( _window.pid(), "Threads" );
-        sample.descriptors = countDescriptors( _window.pid() );
+        // A file that a save holds open for a moment is no leak: the least of a few readings counts.
+        sample.threads = INT64_MAX;
+        sample.descriptors = INT64_MAX;
+        for ( int reading = 0; reading < 3; ++reading ) {
+            if ( reading > 0 ) {
+                std::this_thread::sleep_for( 200ms );
+            }
+            sample.threads = std::min( sample.threads, readStatusValue( _window.pid(), "Threads" ) );
+            sample.descriptors = std::min( sample.descriptors, countDescriptors( _window.pid() ) );
+        }
         sample.errorLines = countErrorLines( _window.log() );
         sample.clicks = _clicks;
         sample.clicksHeard = _clicksHeard;
