@@ -140,7 +140,7 @@ TEST( LocalFolders, SettingsAreWrittenAndReadBack )
 {
     const std::string settingsFolder = getConfigDirectory( "tarnwick" );
     EXPECT_EQ( settingsFolder, concatPath( environment->home, ".tarnwick" ) );
-    createDirectories( settingsFolder );
+    ASSERT_TRUE( createDirectories( settingsFolder ) );
 
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     const int32_t volume = settings.soundVolume() == 3 ? 7 : 3;
