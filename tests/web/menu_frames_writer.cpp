@@ -55,14 +55,14 @@ int main( int argc, char** argv )
     const Point away = awayFromButtons( SIZE_INDEX );
     std::ofstream json( directory + "/menu.json" );
     json << "{\n  \"width\": " << datakit::MENU_RESOLUTIONS[SIZE_INDEX].width
-         << ",\n  \"height\": " << datakit::MENU_RESOLUTIONS[SIZE_INDEX].height << ",\n  \"away\": [" << away.x
-         << ", " << away.y << "],\n  \"buttons\": [";
+         << ",\n  \"height\": " << datakit::MENU_RESOLUTIONS[SIZE_INDEX].height << ",\n  \"away\": [" << away.x << ", "
+         << away.y << "],\n  \"buttons\": [";
     for ( int32_t button = 0; button < datakit::MENU_BUTTON_COUNT; ++button ) {
         const Point centre = buttonCentre( SIZE_INDEX, button );
         const Rect reach = buttonReach( SIZE_INDEX, button );
         json << ( button == 0 ? "\n" : ",\n" ) << "    { \"caption\": \"" << datakit::MENU_BUTTON_LAYERS[button].caption
-             << "\", \"centre\": [" << centre.x << ", " << centre.y << "], \"reach\": [" << reach.x << ", "
-             << reach.y << ", " << reach.width << ", " << reach.height << "]";
+             << "\", \"centre\": [" << centre.x << ", " << centre.y << "], \"reach\": [" << reach.x << ", " << reach.y
+             << ", " << reach.width << ", " << reach.height << "]";
         for ( const ButtonLook look : { ButtonLook::HIGHLIGHTED, ButtonLook::PRESSED } ) {
             const std::string name = "menu-" + std::to_string( button ) + "-" + lookName( look ) + ".ppm";
             isWritten = writePpm( directory + "/" + name, expectedMenuFrame( SIZE_INDEX, withLook( button, look ) ) ) &&
