@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The soak run: builds the program and its driver, then runs the program under Xvfb and openbox for MINUTES minutes
 # with a seeded random hand, and prints a table of its resident memory, threads, descriptors, ERROR lines and
-# clicks every half minute. Exits non-zero when, after a one-minute warm-up, memory grows by more than 2 MB,
-# threads or descriptors grow at all, an ERROR line appears, a click is lost or the final frame is wrong.
+# clicks every half minute. Exits non-zero when, after a one-minute warm-up, settled resident memory rises more
+# than 2 MB above the most the program held during the warm-up, threads or descriptors grow at all, an ERROR line
+# appears, a click is lost or the final frame is wrong.
 #
 # Usage: scripts/soak.sh MINUTES [SEED]   (build directory: TARNWICK_BUILD_DIR, build/ by default)
 set -euo pipefail

@@ -1,9 +1,9 @@
 // The soak run: the real program on the sample data in a window under Xvfb and openbox, driven for a number of
 // minutes by a seeded random hand (moves, presses, drags and clicks on and off the buttons, F4 and F10, focus taken
-// away and given back, the window moved). Every half minute it records the program's resident memory (now and its
-// peak), threads, open descriptors and ERROR lines; every click is matched with the click sound that SDL's disk audio
-// driver writes, counted in sound frames so that a slow machine only makes the run slower. At the end the window must
-// show the menu as it was drawn first.
+// away and given back, the window moved). Every half minute, between two actions, it records the program's resident
+// memory (settled and its peak), threads, open descriptors and ERROR lines; every click is matched with the click sound
+// that SDL's disk audio driver writes, counted in sound frames so that a slow machine only makes the run slower. At the
+// end the window must show the menu as it was drawn first.
 //
 // Usage: soak_driver MINUTES [--seed N] [--program PATH]
 // Exit status 0 when every bound holds, 1 when one does not, 2 when the run could not be made.
@@ -47,15 +47,20 @@ constexpr int32_t SCREEN_HEIGHT = 768;
 constexpr auto SAMPLE_PERIOD = 30s;
 constexpr auto WARM_UP = 60s;
 constexpr auto STATE_LIMIT = 90s;
-// Resident memory may grow by this much after the warm-up; threads and descriptors not at all.
+// After the warm-up, settled resident memory may exceed the most the program held during the warm-up by this much;
+// threads and descriptors may not grow at all.
 constexpr int64_t MEMORY_GROWTH_LIMIT_KB = 2048;
 
 struct Sample
 {
     double minutes{ 0 };
+    // What the program holds resident between two actions, the least of a few readings. It takes one of a few
+    // values over and over: the C library gives the top of its heap back when the large buffers there are freed
+    // (after a full-screen round trip, say) and takes it again with the next ones. A leak raises it without bound.
     int64_t residentKb{ 0 };
-    // The most the program has held resident so far: transient working memory (frames of another size, the
-    // graphics driver's buffers) comes and goes, while a leak raises this peak without bound.
+    // The most the program has held resident so far. A transient buffer that happens to meet another (the X
+    // server's shared image of the full-screen window while the heap is at its top) raises this mark for good, so
+    // it only bounds the settled figure from the warm-up.
     int64_t peakResidentKb{ 0 };
     int64_t threads{ 0 };
     int64_t descriptors{ 0 };
@@ -190,6 +195,8 @@ public:
     // Applies the bounds to the samples taken after the warm-up; prints and returns whether they all hold.
     bool judge()
     {
+        // The first sample after the warm-up is the baseline: its peak is the most the program held while it did
+        // every kind of action at least once.
         const Sample* baseline = nullptr;
         for ( const Sample& sample : _samples ) {
             if ( sample.minutes * 60 >= std::chrono::duration<double>( WARM_UP ).count() - 1 ) {
@@ -197,9 +204,10 @@ public:
                     baseline = &sample;
                     continue;
                 }
-                if ( sample.peakResidentKb - baseline->peakResidentKb > MEMORY_GROWTH_LIMIT_KB ) {
-                    addProblem( "peak resident memory grew from " + std::to_string( baseline->peakResidentKb ) +
-                                    " kB to " + std::to_string( sample.peakResidentKb ) + " kB",
+                if ( sample.residentKb - baseline->peakResidentKb > MEMORY_GROWTH_LIMIT_KB ) {
+                    addProblem( "resident memory rose to " + std::to_string( sample.residentKb ) +
+                                    " kB, more than 2 MB above the " + std::to_string( baseline->peakResidentKb ) +
+                                    " kB held at most during the warm-up",
                                 sample );
                 }
                 if ( sample.threads > baseline->threads ) {
@@ -469,15 +477,17 @@ private:
     {
         Sample sample;
         sample.minutes = std::chrono::duration<double>( Clock::now() - begin ).count() / 60;
-        sample.residentKb = readStatusValue( _window.pid(), "VmRSS" );
         sample.peakResidentKb = readStatusValue( _window.pid(), "VmHWM" );
-        // A file that a save holds open for a moment is no leak: the least of a few readings counts.
+        // A file that a save holds open for a moment, or a buffer of the frame being drawn, is no leak: the least
+        // of a few readings counts.
+        sample.residentKb = INT64_MAX;
         sample.threads = INT64_MAX;
         sample.descriptors = INT64_MAX;
         for ( int reading = 0; reading < 3; ++reading ) {
             if ( reading > 0 ) {
                 std::this_thread::sleep_for( 200ms );
             }
+            sample.residentKb = std::min( sample.residentKb, readStatusValue( _window.pid(), "VmRSS" ) );
             sample.threads = std::min( sample.threads, readStatusValue( _window.pid(), "Threads" ) );
             sample.descriptors = std::min( sample.descriptors, countDescriptors( _window.pid() ) );
         }
