@@ -154,11 +154,11 @@ public:
                 _problems.push_back( "the program ended during the run; " + _window.describe() );
                 return false;
             }
-            if ( warmUpAction < static_cast<int32_t>( Action::COUNT ) ) {
-                act( static_cast<Action>( warmUpAction++ ) );
-            } else {
-                act( randomAction() );
-            }
+            const Action action = warmUpAction < static_cast<int32_t>( Action::COUNT )
+                                      ? static_cast<Action>( warmUpAction++ )
+                                      : randomAction();
+            act( action );
+            _previousAction = action;
             ++_actions;
             if ( Clock::now() >= nextSample ) {
                 sample( begin );
@@ -232,6 +232,7 @@ public:
         if ( _clicksHeard != _clicks ) {
             _problems.push_back( std::to_string( _clicks ) + " clicks made, " + std::to_string( _clicksHeard ) +
                                  " click sounds heard" );
+            _problems.insert( _problems.end(), _lostClicks.begin(), _lostClicks.end() );
         }
         const int64_t unwantedSounds = _bursts - _clicksHeard;
         if ( unwantedSounds > 0 ) {
@@ -353,7 +354,29 @@ private:
                 return _bursts > burstsBefore && isQuietNow();
             },
             STATE_LIMIT );
-        _clicksHeard += isHeard && _bursts > burstsBefore ? 1 : 0;
+        if ( isHeard && _bursts > burstsBefore ) {
+            ++_clicksHeard;
+            return;
+        }
+        describeLostClick( to );
+    }
+
+    // What may explain a click that was not heard: the action before it, where the keyboard focus and the window
+    // were, and the program's log.
+    void describeLostClick( const Point& point )
+    {
+        const ToolResult focus = runTool( _window.display(), "xdotool", { "getwindowfocus" }, STATE_LIMIT );
+        const std::optional<WindowGeometry> geometry = readWindowGeometry( _window.display(), _window.window() );
+        std::string text = "click " + std::to_string( _clicks ) + " at " + std::to_string( point.x ) + ", " +
+                           std::to_string( point.y ) + " (action " + std::to_string( _actions ) +
+                           ", after action kind " + std::to_string( static_cast<int>( _previousAction ) ) +
+                           ") was not heard; the focus is on " + focus.output + " and the game's window is " +
+                           std::to_string( _window.window() );
+        if ( geometry ) {
+            text += " at " + std::to_string( geometry->x ) + ", " + std::to_string( geometry->y ) + " sized " +
+                    std::to_string( geometry->width ) + " x " + std::to_string( geometry->height );
+        }
+        _lostClicks.push_back( text + "; " + _window.describe() );
     }
 
     // SDL passes a change of focus on a moment after the X server reports it; until then the game stays muted.
@@ -526,6 +549,8 @@ private:
     std::optional<WindowGeometry> _windowed;
     std::vector<Sample> _samples;
     std::vector<std::string> _problems;
+    std::vector<std::string> _lostClicks;
+    Action _previousAction{ Action::MOVE };
     size_t _listenedTo{ 0 };
     std::optional<size_t> _lastLoudFrame;
     int64_t _bursts{ 0 };
