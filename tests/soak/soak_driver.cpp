@@ -124,7 +124,11 @@ public:
     bool start()
     {
         const testing::AssertionResult started =
-            _window.start( { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILE", _capture.path() } } );
+            _window.start( { { "SDL_AUDIODRIVER", "disk" },
+                             { "SDL_DISKAUDIOFILE", _capture.path() },
+                             // Large blocks are mapped and given back one by one, so that resident memory follows
+                             // what the program holds rather than how much heap top the C library keeps.
+                             { "GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072" } } );
         if ( !started ) {
             _problems.push_back( std::string( "the program did not start: " ) + started.message() );
             return false;
@@ -237,6 +241,10 @@ public:
         const int64_t unwantedSounds = _bursts - _clicksHeard;
         if ( unwantedSounds > 0 ) {
             _problems.push_back( std::to_string( unwantedSounds ) + " sounds more than clicks" );
+        }
+        if ( _untakenSwitches > 0 || _wrongGeometry > 0 ) {
+            _problems.push_back( std::to_string( _untakenSwitches ) + " F4 presses not taken, " +
+                                 std::to_string( _wrongGeometry ) + " switches to a wrong window geometry" );
         }
         std::printf( "clicks %lld, heard %lld; presses without a click %lld; sounds beyond the clicks %lld; "
                      "full-screen switches "
@@ -399,22 +407,45 @@ private:
 
     void pressKey( const std::string& key ) { _window.xdotool( { "key", "--clearmodifiers", key } ); }
 
+    // True once the program has saved the full-screen setting it switched to: it has taken the key.
+    bool savesFullScreen( bool isOn )
+    {
+        const std::string line = std::string( "fullscreen = " ) + ( isOn ? "on" : "off" );
+        return waitUntil(
+            [&]() { return readTextFile( _window.configFile( "tarnwick.cfg" ) ).find( line ) != std::string::npos; },
+            STATE_LIMIT );
+    }
+
+    // One F4 to the focused game; false when the program did not take it or the window did not follow.
+    bool switchFullScreen( bool isOn, const WindowGeometry& wanted )
+    {
+        if ( !focusGame() ) {
+            return false;
+        }
+        pressKey( "F4" );
+        ++_fullScreenSwitches;
+        const bool isTaken = savesFullScreen( isOn );
+        const bool isPlaced = isTaken && hasGeometry( wanted );
+        if ( !isTaken ) {
+            ++_untakenSwitches;
+        } else if ( !isPlaced ) {
+            ++_wrongGeometry;
+        }
+        // The window manager and SDL pass the change on (focus, grab) a moment later; a key or click sent before
+        // then can miss the window.
+        waitAfterFocusChange();
+        return isPlaced;
+    }
+
     // F4 twice: full screen covers the whole screen, and the window comes back to its size and place.
     void switchFullScreenTwice()
     {
         const std::optional<WindowGeometry> before = readWindowGeometry( _window.display(), _window.window() );
-        if ( !before || !focusGame() ) {
+        if ( !before ) {
             return;
         }
-        pressKey( "F4" );
-        ++_fullScreenSwitches;
-        if ( !hasGeometry( { 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT } ) ) {
-            ++_wrongGeometry;
-        }
-        pressKey( "F4" );
-        ++_fullScreenSwitches;
-        if ( !hasGeometry( *before ) ) {
-            ++_wrongGeometry;
+        if ( switchFullScreen( true, { 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT } ) ) {
+            switchFullScreen( false, *before );
         }
     }
 
@@ -560,6 +591,7 @@ private:
     int64_t _actions{ 0 };
     int64_t _fullScreenSwitches{ 0 };
     int64_t _wrongGeometry{ 0 };
+    int64_t _untakenSwitches{ 0 };
 };
 } // namespace
 
