@@ -244,13 +244,19 @@ pid_t startXvfb( std::string& display )
         _exit( 127 );
     }
     close( pipeEnds[1] );
-    char buffer[32] = {};
-    const ssize_t length = read( pipeEnds[0], buffer, sizeof( buffer ) - 1 );
+    // The number comes once the server accepts connections, ended by a line break.
+    std::string number;
+    char character = 0;
+    while ( read( pipeEnds[0], &character, 1 ) == 1 && character != '\n' ) {
+        number += character;
+    }
     close( pipeEnds[0] );
-    if ( length <= 0 ) {
+    if ( number.empty() || number.find_first_not_of( "0123456789" ) != std::string::npos ) {
+        kill( pid, SIGTERM );
+        waitpid( pid, nullptr, 0 );
         return -1;
     }
-    display = ":" + std::to_string( std::atoi( buffer ) );
+    display = ":" + number;
     return pid;
 }
 
@@ -299,6 +305,7 @@ int main( int argc, char** argv )
         std::ofstream( home + "/.tarnwick/tarnwick.cfg" ) << "resolution = " << size << ":" << size << "\n";
 
         const std::map<std::string, std::string> common{ { "DISPLAY", display },
+                                                         { "SDL_VIDEODRIVER", "x11" },
                                                          { "SDL_AUDIODRIVER", "dummy" },
                                                          { "LD_PRELOAD", STARTUP_PROBE_LIBRARY },
                                                          { "HOME", home },
