@@ -147,12 +147,9 @@ const Sprite& getSprite( ImageId id, int32_t index )
             return emptySprite;
         }
 
-        const std::vector<uint8_t> stored = mainArchive.getFile( name );
-        if ( stored.empty() ) {
-            return emptySprite;
-        }
-
-        const std::vector<uint8_t> inflated = inflateGzip( stored );
+        // The stored bytes go before the decoding starts: they, the inflated bytes and the decoded pixels are never
+        // all in memory at once.
+        const std::vector<uint8_t> inflated = inflateGzip( mainArchive.getFile( name ) );
         if ( inflated.empty() ) {
             return emptySprite;
         }
@@ -164,6 +161,17 @@ const Sprite& getSprite( ImageId id, int32_t index )
         return emptySprite;
     }
     return sprites[static_cast<size_t>( index )];
+}
+
+void releaseSprites( ImageId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+        return;
+    }
+    // Swapped out, so that the memory itself is given back.
+    std::vector<Sprite>().swap( spriteCache[static_cast<size_t>( value )] );
+    isSpriteEntryRead[static_cast<size_t>( value )] = false;
 }
 
 const std::vector<uint8_t>& getAudio( AudioId id )

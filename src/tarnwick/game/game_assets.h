@@ -62,6 +62,11 @@ bool openArchives( std::string* problem = nullptr );
 // The sprite at the index of the asset's list, or the empty sprite. The reference stays valid for the whole run.
 const Sprite& getSprite( ImageId id, int32_t index );
 
+// Drops the decoded sprites of a picture that its user keeps a copy of (the menu background, once it is in the frame
+// buffer), so that they do not stay in memory twice; a later getSprite reads the entry again. References to the
+// asset's sprites are invalid afterwards.
+void releaseSprites( ImageId id );
+
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );
 } // namespace tarnwick

@@ -111,6 +111,8 @@ void MainMenu()
 
     if ( ENGINE_CHECK( pictures != nullptr ) ) {
         copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(), display.height() );
+        // From here on the copy below is the background: the decoded picture would only take the memory of a frame.
+        tarnwick::releaseSprites( pictures->background );
     }
 
     // What the buttons restore under themselves.

@@ -158,6 +158,35 @@ TEST( GameAssets, AnEntryThatWasRefusedIsNotReadAgain )
     } );
 }
 
+TEST( GameAssets, ReleasedSpritesAreReadAgainOnTheNextLookup )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", mainArchiveWithBackground() );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        ASSERT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+
+        // Ids outside the table and assets never read change nothing.
+        for ( const int32_t id : { -1, 0, 17, static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_1024 ) } ) {
+            tarnwick::releaseSprites( static_cast<ImageId>( id ) );
+        }
+        EXPECT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+
+        // The picture is read from the archive again: a changed entry shows that it was.
+        ArchiveBuilder changed;
+        changed.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( rawBitmap( 3, 1 ) ) );
+        tarnwick::releaseSprites( ImageId::MAIN_MENU_BACKGROUND_0800 );
+        environment.writeArchive( "valdmoor.q7r", changed );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        const Sprite& reread = tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 );
+        EXPECT_EQ( reread.width(), 3 );
+        EXPECT_EQ( reread.height(), 1 );
+        EXPECT_EQ( reread.pixels()[2], 2u | ( 4u << 8 ) | ( 6u << 16 ) );
+    } );
+}
+
 TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
 {
     runInFreshProcess( []() {
