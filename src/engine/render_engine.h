@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct SdlSurfaceDeleter
 };
 
 using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+struct FreeDeleter
+{
+    void operator()( void* memory ) const { std::free( memory ); }
+};
 
 // Helpers shared by the SDL back end and the SDL cursor: SDL surfaces in the pixel layout of images.
 class BaseSDLRenderer
@@ -90,6 +96,9 @@ private:
     bool _retrieveWindowInfo();
 
     std::unique_ptr<SDL_Window, WindowDeleter> _window;
+    // The staging surface's pixels, zeroed by the system: pages that are never written take no memory. They outlive
+    // the surface.
+    std::unique_ptr<uint32_t, FreeDeleter> _surfacePixels;
     SdlSurfacePtr _surface;
     std::unique_ptr<SDL_Renderer, RendererDeleter> _renderer;
     std::unique_ptr<SDL_Texture, TextureDeleter> _texture;
