@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the tools need, when they are missing.
+# With the argument "windows", also those of the Windows cross build (scripts/windows.sh).
 set -euo pipefail
 
 # desktop-file-utils, appstream, dpkg-dev and man-db check the installed desktop files, make the Debian package
@@ -17,6 +18,15 @@ packages=(
     clang libclang-rt-dev
     desktop-file-utils appstream dpkg-dev man-db
 )
+
+# The Windows build: MinGW-w64 (x86-64, POSIX threads) with its zlib (dpkg-dev, above, unpacks the source
+# packages of the libraries), Wine to run the tests, NSIS for the installer.
+if [ "${1:-}" = windows ]; then
+    packages+=(
+        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
+        wine wine64 nsis
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
+# that the native build uses, into a cache outside the checkout:
+#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
+# A prefix that is complete (it holds the file .complete) is reused while the version matches.
+# Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
+# caches and sources stay untouched.
+#
+# Usage: scripts/deps.sh TARGET      (TARGET: windows)
+# Prints the prefixes, one a line, on standard output; everything else goes to standard error.
+set -euo pipefail
+shopt -s inherit_errexit
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-}
+cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
+jobs=${TARNWICK_DEPS_JOBS:-$(nproc)}
+
+say() { echo "deps: $*" >&2; }
+
+# The version of the source package that the native build's binary package was built from, or the one apt would
+# install when the binary package is not installed.
+native_source_version() {
+    local binary=$1 version
+    version=$(dpkg-query -W -f='${source:Version}' "$binary" 2>/dev/null || true)
+    if [ -z "$version" ]; then
+        version=$(apt-cache show "$binary" 2>/dev/null | awk '
+            /^Version:/ && !version { version = $2 }
+            /^Source:/ && !source { source = $0 }
+            END { if (match(source, /\(.*\)/)) print substr(source, RSTART + 1, RLENGTH - 2); else print version }')
+    fi
+    if [ -z "$version" ]; then
+        say "no version of $binary is known to apt"
+        return 1
+    fi
+    echo "$version"
+}
+
+# The versions of a source package that the archive offers, newest first.
+offered_source_versions() {
+    local package=$1
+    apt-cache "${apt_options[@]}" showsrc --only-source "$package" | awk '/^Version:/ { print $2 }' | sort -V -r -u
+}
+
+# A private apt configuration whose sources are the deb-src twins of the machine's deb sources.
+apt_dir=""
+apt_options=()
+prepare_apt() {
+    [ -n "$apt_dir" ] && return 0
+    apt_dir=$(mktemp -d)
+    mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/etc/preferences.d" "$apt_dir/state/lists/partial" \
+        "$apt_dir/cache/archives/partial"
+    : >"$apt_dir/etc/sources.list"
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$file" >>"$apt_dir/etc/sources.list"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # deb822 stanzas: a "Types:" line that names deb gets deb-src instead; stanzas without deb are dropped.
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             { n = split($0, lines, "\n"); keep = 0; out = ""
+               for (i = 1; i <= n; i++) {
+                   line = lines[i]
+                   if (line ~ /^Types:/) {
+                       if (line ~ /[[:space:]]deb([[:space:]]|$)/) { keep = 1 }
+                       line = "Types: deb-src"
+                   }
+                   if (line ~ /^Enabled:[[:space:]]*no/) { keep = 0 }
+                   out = out line "\n"
+               }
+               if (keep) { printf "%s\n", out } }' "$file" >"$apt_dir/etc/sources.list.d/$(basename "$file")"
+    done
+    apt_options=(
+        -o "Dir::Etc=$apt_dir/etc"
+        -o "Dir::Etc::sourcelist=$apt_dir/etc/sources.list"
+        -o "Dir::Etc::sourceparts=$apt_dir/etc/sources.list.d"
+        -o "Dir::Etc::preferencesparts=$apt_dir/etc/preferences.d"
+        -o "Dir::Etc::trusted=/etc/apt/trusted.gpg"
+        -o "Dir::Etc::trustedparts=/etc/apt/trusted.gpg.d"
+        -o "Dir::State=$apt_dir/state"
+        -o "Dir::State::status=/var/lib/dpkg/status"
+        -o "Dir::Cache=$apt_dir/cache"
+        -o "APT::Sandbox::User=root"
+    )
+    say "reading the source package lists"
+    apt-get "${apt_options[@]}" update -qq >&2
+}
+cleanup() {
+    [ -n "$apt_dir" ] && rm -rf "$apt_dir"
+    [ -n "${work_dir:-}" ] && rm -rf "$work_dir"
+    return 0
+}
+trap cleanup EXIT
+
+# Unpacks the source package of the given version into a fresh directory and prints that directory.
+fetch_source() {
+    local package=$1 version=$2 into=$3
+    prepare_apt
+    mkdir -p "$into"
+    (cd "$into" && apt-get "${apt_options[@]}" source -qq "$package=$version" >&2) || {
+        say "apt-get source $package=$version failed"
+        return 1
+    }
+    find "$into" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+work_dir=""
+
+# Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the unpacked source
+# directory, the prefix and a scratch build directory. Versions: "native" takes exactly the version of the
+# native build's binary package; "any" reuses any complete prefix of the package and otherwise builds the
+# newest version the archive offers (the data kit's image libraries, whose version changes nothing it writes).
+build_package() {
+    local package=$1 binary=$2 versions=$3 builder=$4
+    local version="" prefix source="" found candidates
+    if [ "$versions" = native ]; then
+        version=$(native_source_version "$binary")
+        candidates=$version
+    else
+        for found in "$cache_root/$target/$package"-*/.complete; do
+            [ -f "$found" ] && version=$(basename "$(dirname "$found")") && version=${version#"$package"-}
+        done
+    fi
+    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-$version/.complete" ]; then
+        say "$package $version: cached"
+        built_prefix="$cache_root/$target/$package-$version"
+        return 0
+    fi
+    work_dir=$(mktemp -d)
+    prepare_apt
+    if [ "$versions" != native ]; then
+        candidates=$(offered_source_versions "$package")
+    fi
+    # A mirror may list a version whose files it no longer holds; an older one will do where any version does.
+    for version in $candidates; do
+        rm -rf "$work_dir/src"
+        if source=$(fetch_source "$package" "$version" "$work_dir/src"); then
+            break
+        fi
+        source=""
+    done
+    if [ -z "$source" ]; then
+        say "no source of $package could be fetched"
+        return 1
+    fi
+    prefix="$cache_root/$target/$package-$version"
+    say "$package $version: building into $prefix"
+    rm -rf "$prefix"
+    "$builder" "$source" "$prefix" "$work_dir/build" >&2
+    touch "$prefix/.complete"
+    rm -rf "$work_dir"
+    work_dir=""
+    built_prefix=$prefix
+}
+
+# --- windows: MinGW-w64 (x86-64, POSIX threads) ---------------------------------------------------------------
+
+windows_toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
+
+windows_sdl2() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+windows_sdl2_mixer() {
+    local source=$1 prefix=$2 build=$3
+    # Every decoder that needs no outside library: WAVE, OGG (stb_vorbis), FLAC (dr_flac), MP3 (dr_mp3),
+    # MIDI (Timidity and Windows' own MIDI output).
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$sdl2_prefix" \
+        -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+        -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_DRFLAC=ON \
+        -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
+        -DSDL2MIXER_MIDI=ON -DSDL2MIXER_MIDI_TIMIDITY=ON -DSDL2MIXER_MIDI_NATIVE=ON -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF \
+        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+# Static libraries for the data kit: libpng (with MinGW's zlib) and FreeType (without optional libraries).
+windows_libpng() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+windows_freetype() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_DISABLE_BROTLI=ON >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+# The test framework, static, for the cross-built tests.
+windows_googletest() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
+build_windows() {
+    build_package libsdl2 libsdl2-dev native windows_sdl2
+    sdl2_prefix=$built_prefix
+    echo "$built_prefix"
+    build_package libsdl2-mixer libsdl2-mixer-dev native windows_sdl2_mixer
+    echo "$built_prefix"
+    build_package libpng1.6 libpng-dev any windows_libpng
+    echo "$built_prefix"
+    build_package freetype libfreetype-dev any windows_freetype
+    echo "$built_prefix"
+    build_package googletest libgtest-dev native windows_googletest
+    echo "$built_prefix"
+}
+
+case "$target" in
+    windows) build_windows ;;
+    *)
+        echo "usage: $0 TARGET   (TARGET: windows)" >&2
+        exit 2
+        ;;
+esac
