@@ -65,7 +65,7 @@ Rect getLayerArea( const ImageId layersId, const int32_t index )
 
 // The released image follows the mouse: highlighted while over the button, normal otherwise. A press held on the
 // button leaves it as it is.
-void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, const Image& background,
+void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, const Sprite& background,
                       Display& display )
 {
     const EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
@@ -86,7 +86,8 @@ void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, 
         return;
     }
 
-    copy( background, oldArea.x, oldArea.y, display, oldArea.x, oldArea.y, oldArea.width, oldArea.height );
+    copy( background, oldArea.x - background.x(), oldArea.y - background.y(), display, oldArea.x, oldArea.y,
+          oldArea.width, oldArea.height );
     button.draw( display );
     display.render( getBoundingRect( oldArea, newArea ) );
 }
@@ -115,10 +116,16 @@ void MainMenu()
         tarnwick::releaseSprites( pictures->background );
     }
 
-    // What the buttons restore under themselves.
-    const Image background( display );
-
     const ImageId layersId = ENGINE_CHECK( pictures != nullptr ) ? pictures->layers : ImageId::NONE;
+
+    // What the buttons restore under themselves: the picture under every layer of every button, not the whole frame.
+    Rect buttonsArea;
+    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+        for ( const int32_t index : { layers.normal, layers.highlighted, layers.pressed, layers.captionArea } ) {
+            buttonsArea = getBoundingRect( buttonsArea, getLayerArea( layersId, index ) );
+        }
+    }
+    const Sprite background = crop( display, buttonsArea );
 
     std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> buttons;
     for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
