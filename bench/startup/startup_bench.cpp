@@ -6,7 +6,7 @@
 //
 // Prints, for each menu size, the medians of the first drawn frame and of the peak memory of both programs, their
 // ratio and difference, the median time of each start-up milestone, and the load average around the series.
-// Usage: startup_bench [runs] [settle milliseconds]
+// Usage: startup_bench [runs] [settle milliseconds] [engine program, to compare another build]
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -277,6 +277,7 @@ int main( int argc, char** argv )
 {
     const int runs = argc > 1 ? std::max( 1, std::atoi( argv[1] ) ) : 9;
     const int settleMs = argc > 2 ? std::max( 0, std::atoi( argv[2] ) ) : 1500;
+    const std::string engineProgram = argc > 3 ? argv[3] : TARNWICK_PROGRAM;
 
     std::string display;
     const pid_t xvfb = startXvfb( display );
@@ -293,8 +294,8 @@ int main( int argc, char** argv )
     }
     const std::string probeOutput = work + "/probe.txt";
 
-    std::printf( "startup bench: %d runs each, settle %d ms, display %s, %ld processors\n", runs, settleMs,
-                 display.c_str(), sysconf( _SC_NPROCESSORS_ONLN ) );
+    std::printf( "startup bench: %s, %d runs each, settle %d ms, display %s, %ld processors\n", engineProgram.c_str(),
+                 runs, settleMs, display.c_str(), sysconf( _SC_NPROCESSORS_ONLN ) );
 
     const std::pair<int, int> sizes[] = { { 800, 600 }, { 1280, 1024 } };
     for ( const auto& [width, height] : sizes ) {
@@ -310,7 +311,7 @@ int main( int argc, char** argv )
                                                          { "LD_PRELOAD", STARTUP_PROBE_LIBRARY },
                                                          { "HOME", home },
                                                          { "XDG_CONFIG_HOME", home + "/.config" } };
-        Program engine{ "engine", { TARNWICK_PROGRAM }, common, {} };
+        Program engine{ "engine", { engineProgram }, common, {} };
         engine.environment["TARNWICK_DATA"] = SAMPLE_DATA_DIRECTORY;
         Program bare{ "bare", { BARE_WINDOW_PROGRAM, std::to_string( width ), std::to_string( height ) }, common, {} };
 
