@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "engine/handles.h"
 #include "engine/image.h"
 #include "engine/pixel_blend.h"
 
@@ -80,19 +81,12 @@ const bool blendPathsRegistered = [] {
     return true;
 }();
 
-struct SurfaceDeleter
-{
-    void operator()( SDL_Surface* surface ) const { SDL_FreeSurface( surface ); }
-};
-
 void BM_SdlBlendBlit( benchmark::State& state )
 {
     const std::vector<uint32_t> pixels = makeSourcePixels();
     // The engine's pixel layout: red in the lowest byte.
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> source(
-        SDL_CreateRGBSurfaceWithFormat( 0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ABGR8888 ) );
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
-        SDL_CreateRGBSurfaceWithFormat( 0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ABGR8888 ) );
+    const SurfacePtr source( SDL_CreateRGBSurfaceWithFormat( 0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ABGR8888 ) );
+    const SurfacePtr target( SDL_CreateRGBSurfaceWithFormat( 0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ABGR8888 ) );
     if ( !source || !target ) {
         state.SkipWithError( SDL_GetError() );
         return;

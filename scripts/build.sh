@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or the directory given as the first argument).
+# Configures and builds the project with a CMake preset: "default" (release with debug info) unless TARNWICK_PRESET
+# names another, such as "ci" (every warning an error). The build goes into the preset's directory, build/, or into
+# the directory given as the first argument.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+preset=${TARNWICK_PRESET:-default}
 build_dir=${1:-"$source_dir/build"}
 
 bash "$source_dir/scripts/setup.sh"
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cd "$source_dir"
+cmake --preset "$preset" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"

@@ -44,6 +44,21 @@ bool clipTransfer( const Image& in, const Image& out, TransferArea& area )
            clipTransferAxis( area.inY, area.outY, area.height, in.height(), out.height() );
 }
 
+// Calls the operation with the start of each row of the clipped area in both images and the area's width.
+template <typename RowOperation>
+void forEachRow( const Image& in, Image& out, const TransferArea& area, RowOperation operation )
+{
+    const int64_t inWidth = in.width();
+    const int64_t outWidth = out.width();
+    const uint32_t* source = in.pixels() + area.inY * inWidth + area.inX;
+    uint32_t* target = out.pixels() + area.outY * outWidth + area.outX;
+    for ( int64_t row = 0; row < area.height; ++row ) {
+        operation( source, target, static_cast<size_t>( area.width ) );
+        source += inWidth;
+        target += outWidth;
+    }
+}
+
 // The rectangle clipped to the image; false when nothing is left.
 bool clipToImage( const Image& image, int64_t& x, int64_t& y, int64_t& width, int64_t& height )
 {
@@ -247,18 +262,10 @@ void copy( const Image& in, const int32_t inX, const int32_t inY, Image& out, co
         return;
     }
 
-    const int64_t inWidth = in.width();
-    const int64_t outWidth = out.width();
-    const uint32_t* source = in.pixels() + area.inY * inWidth + area.inX;
-    uint32_t* target = out.pixels() + area.outY * outWidth + area.outX;
-    const size_t rowBytes = static_cast<size_t>( area.width ) * sizeof( uint32_t );
-
-    for ( int64_t row = 0; row < area.height; ++row ) {
+    forEachRow( in, out, area, []( const uint32_t* source, uint32_t* target, const size_t count ) {
         // memmove: a careless copy within one image must not become undefined behaviour.
-        std::memmove( target, source, rowBytes );
-        source += inWidth;
-        target += outWidth;
-    }
+        std::memmove( target, source, count * sizeof( uint32_t ) );
+    } );
 }
 
 void copy( const Image& in, const Point& inPos, Image& out, const Point& outPos, const Size& size )
@@ -291,16 +298,7 @@ void blit( const Image& in, const int32_t inX, const int32_t inY, Image& out, co
         return;
     }
 
-    const int64_t inWidth = in.width();
-    const int64_t outWidth = out.width();
-    const uint32_t* source = in.pixels() + area.inY * inWidth + area.inX;
-    uint32_t* target = out.pixels() + area.outY * outWidth + area.outX;
-
-    for ( int64_t row = 0; row < area.height; ++row ) {
-        blendPixels( source, target, static_cast<size_t>( area.width ) );
-        source += inWidth;
-        target += outWidth;
-    }
+    forEachRow( in, out, area, blendPixels );
 }
 
 void blit( const Image& in, const Point& inPos, Image& out, const Point& outPos, const Size& size )

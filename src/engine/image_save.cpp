@@ -3,15 +3,8 @@
 
 #include <SDL.h>
 
+#include "engine/handles.h"
 #include "engine/image.h"
-
-namespace
-{
-struct SurfaceDeleter
-{
-    void operator()( SDL_Surface* surface ) const { SDL_FreeSurface( surface ); }
-};
-} // namespace
 
 bool save( const Image& image, const std::string& path )
 {
@@ -20,7 +13,7 @@ bool save( const Image& image, const std::string& path )
     }
 
     // Red and blue masks swapped against the pixel layout: the file holds byte 0 as blue and byte 2 as red.
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+    const SurfacePtr surface(
         SDL_CreateRGBSurface( 0, image.width(), image.height(), 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 ) );
     if ( !surface ) {
         return false;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/geometry.h"
+#include "engine/handles.h"
 
 union SDL_Event;
-struct _SDL_GameController;
 
 namespace EventProcessing
 {
@@ -245,11 +245,6 @@ private:
 
     using EventHandler = EventOutcome ( EventEngine::* )( const SDL_Event& );
 
-    struct ControllerDeleter
-    {
-        void operator()( _SDL_GameController* controller ) const;
-    };
-
     struct TouchFinger
     {
         int64_t touchId{ 0 };
@@ -303,7 +298,7 @@ private:
 
     static size_t buttonIndex( MouseButton button ) { return static_cast<size_t>( button ) - 1; }
 
-    std::unique_ptr<_SDL_GameController, ControllerDeleter> _controller;
+    GameControllerPtr _controller;
     uint32_t _flags{ 0 };
     Key _key{ Key::NONE };
     MouseButton _mouseButton{ MouseButton::NONE };

@@ -56,14 +56,6 @@ int16_t applyDeadZone( int16_t value, int32_t deadZone )
 
 namespace EventProcessing
 {
-void EventEngine::ControllerDeleter::operator()( _SDL_GameController* controller ) const
-{
-    // SDL_Quit frees every controller; a handle left over after it must not be closed again.
-    if ( SDL_WasInit( SDL_INIT_GAMECONTROLLER ) != 0 ) {
-        SDL_GameControllerClose( controller );
-    }
-}
-
 void EventEngine::initController()
 {
     const int joystickCount = SDL_NumJoysticks();

@@ -48,7 +48,8 @@ bool openLogFile()
     }
 
     const std::string directory = getConfigDirectory( "tarnwick" );
-    createDirectories( directory );
+    // A folder that cannot be made shows as a log that does not open.
+    static_cast<void>( createDirectories( directory ) );
 
     logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app );
     return logStream.is_open();

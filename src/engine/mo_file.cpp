@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/checksum.h"
 #include "engine/logging.h"
-#include "engine/serialize.h"
+#include "engine/serialize_file.h"
 #include "engine/tools.h"
 
 namespace
@@ -68,6 +69,66 @@ std::vector<std::string> readTranslation( const std::vector<uint8_t>& bytes, con
     return split( text, '\0' );
 }
 
+struct CatalogueHeader
+{
+    bool isBigEndian{ false };
+    uint32_t count{ 0 };
+    uint32_t idTable{ 0 };
+    uint32_t translationTable{ 0 };
+};
+
+// The header's fields follow one another: magic, revision, string count, id table offset, translation table
+// offset. The message that says what is wrong with them, or empty.
+std::string readHeader( const std::vector<uint8_t>& bytes, const std::string& path, CatalogueHeader& header )
+{
+    const std::string ioError = "I/O error when parsing " + path;
+
+    ROStreamBuf stream( bytes );
+    uint32_t magic = 0;
+    for ( int i = 0; i < 4; ++i ) {
+        magic |= static_cast<uint32_t>( stream.get8() ) << ( 8 * i );
+    }
+    if ( stream.fail() ) {
+        return ioError;
+    }
+    if ( magic != MAGIC_LITTLE_ENDIAN && magic != MAGIC_BIG_ENDIAN ) {
+        return "Incorrect magic number " + hexText( magic, 8 ) + " for " + path;
+    }
+    header.isBigEndian = magic == MAGIC_BIG_ENDIAN;
+    stream.setBigEndian( header.isBigEndian );
+
+    const uint32_t revision = stream.get32();
+    if ( stream.fail() ) {
+        return ioError;
+    }
+    // Only the major revision (the upper half) must be 0; minor revisions add nothing that is read here.
+    if ( ( revision >> 16 ) != 0 ) {
+        return "Incorrect major version " + hexText( revision >> 16, 4 ) + " for " + path;
+    }
+
+    header.count = stream.get32();
+    if ( header.count == 0 ) {
+        return "There are no translated strings in " + path;
+    }
+    header.idTable = stream.get32();
+    header.translationTable = stream.get32();
+    return stream.fail() ? ioError : std::string();
+}
+
+// The charset that the catalogue header names on its content-type line; empty when it names none.
+std::string readEncoding( const std::vector<uint8_t>& bytes, const StringEntry& headerEntry )
+{
+    for ( const std::string& line : split( readTranslation( bytes, headerEntry ).front(), '\n' ) ) {
+        if ( line.size() >= MIN_CONTENT_TYPE_LENGTH && line.compare( 0, CONTENT_TYPE.size(), CONTENT_TYPE ) == 0 ) {
+            const size_t charset = line.find( CHARSET );
+            if ( charset != std::string::npos ) {
+                return line.substr( charset + CHARSET.size() );
+            }
+        }
+    }
+    return {};
+}
+
 uint32_t checksumOf( std::string_view text )
 {
     return calculateCRC32( reinterpret_cast<const uint8_t*>( text.data() ), text.size() );
@@ -85,52 +146,25 @@ bool MOFile::load( const std::string& name, const std::string& path )
 {
     *this = MOFile();
 
-    StreamFile file;
-    if ( !file.open( path, "rb" ) ) {
-        return false;
-    }
-    std::vector<uint8_t> bytes = file.getRaw( 0 );
-    if ( file.fail() ) {
-        return fail( "I/O error when reading " + path );
-    }
-    file.close();
-
-    // The header's fields follow one another: magic, revision, string count, id table offset, translation table
-    // offset.
-    ROStreamBuf stream( bytes );
-    uint32_t magic = 0;
-    for ( int i = 0; i < 4; ++i ) {
-        magic |= static_cast<uint32_t>( stream.get8() ) << ( 8 * i );
-    }
-    if ( stream.fail() ) {
-        return fail( "I/O error when parsing " + path );
-    }
-    if ( magic != MAGIC_LITTLE_ENDIAN && magic != MAGIC_BIG_ENDIAN ) {
-        return fail( "Incorrect magic number " + hexText( magic, 8 ) + " for " + path );
-    }
-    const bool isBigEndian = magic == MAGIC_BIG_ENDIAN;
-    stream.setBigEndian( isBigEndian );
-
-    const uint32_t revision = stream.get32();
-    if ( stream.fail() ) {
-        return fail( "I/O error when parsing " + path );
-    }
-    // Only the major revision (the upper half) must be 0; minor revisions add nothing that is read here.
-    if ( ( revision >> 16 ) != 0 ) {
-        return fail( "Incorrect major version " + hexText( revision >> 16, 4 ) + " for " + path );
+    std::vector<uint8_t> bytes;
+    {
+        StreamFile file;
+        if ( !file.open( path, "rb" ) ) {
+            return false;
+        }
+        bytes = file.getRaw( 0 );
+        if ( file.fail() ) {
+            return fail( "I/O error when reading " + path );
+        }
     }
 
-    const uint32_t count = stream.get32();
-    if ( count == 0 ) {
-        return fail( "There are no translated strings in " + path );
-    }
-    const uint32_t idTable = stream.get32();
-    const uint32_t translationTable = stream.get32();
-    if ( stream.fail() ) {
-        return fail( "I/O error when parsing " + path );
+    CatalogueHeader header;
+    const std::string headerError = readHeader( bytes, path, header );
+    if ( !headerError.empty() ) {
+        return fail( headerError );
     }
 
-    if ( !readMessages( bytes, isBigEndian, count, idTable, translationTable, path ) ) {
+    if ( !readMessages( bytes, header.isBigEndian, header.count, header.idTable, header.translationTable, path ) ) {
         return false;
     }
     if ( _translations.empty() ) {
@@ -139,20 +173,12 @@ bool MOFile::load( const std::string& name, const std::string& path )
 
     _language = Translation::getLanguageType( name );
     // Entry 0's translation is the catalogue header.
-    StringEntry header;
-    if ( !readStringEntry( bytes, isBigEndian, translationTable, 0, header ) ) {
+    StringEntry headerEntry;
+    if ( !readStringEntry( bytes, header.isBigEndian, header.translationTable, 0, headerEntry ) ) {
         _translations.clear();
         return fail( "I/O error when parsing " + path );
     }
-    for ( const std::string& line : split( readTranslation( bytes, header ).front(), '\n' ) ) {
-        if ( line.size() >= MIN_CONTENT_TYPE_LENGTH && line.compare( 0, CONTENT_TYPE.size(), CONTENT_TYPE ) == 0 ) {
-            const size_t charset = line.find( CHARSET );
-            if ( charset != std::string::npos ) {
-                _encoding = line.substr( charset + CHARSET.size() );
-                break;
-            }
-        }
-    }
+    _encoding = readEncoding( bytes, headerEntry );
 
     _isValid = true;
     return true;

@@ -22,7 +22,7 @@ public:
 
     // Reads the catalogue of the language name from the path. False when it is not usable: then one ERROR line
     // is written (none when the file cannot be opened) and loadError() holds its message.
-    bool load( const std::string& name, const std::string& path );
+    [[nodiscard]] bool load( const std::string& name, const std::string& path );
 
     bool isValid() const { return _isValid; }
     Translation::LanguageType language() const { return _language; }

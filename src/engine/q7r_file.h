@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/serialize.h"
+#include "engine/serialize_file.h"
 
 // A ".q7r" resource archive: named entries (each a gzip stream) and a directory at the end of the file.
 //

@@ -7,29 +7,18 @@
 
 #include "engine/check.h"
 #include "engine/logging.h"
-#include "engine/render_engine.h"
+#include "engine/render_surface.h"
+#include "engine/sdl_failure.h"
 
 namespace
 {
-std::string describeFailure( const int code )
-{
-    return ". The error value: " + std::to_string( code ) + ", description: " + SDL_GetError();
-}
 } // namespace
-
-void RenderCursor::SystemCursorDeleter::operator()( SDL_Cursor* cursor ) const
-{
-    // Quitting SDL has freed every cursor already.
-    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
-        SDL_FreeCursor( cursor );
-    }
-}
 
 RenderCursor::RenderCursor()
 {
     const int code = SDL_ShowCursor( SDL_DISABLE );
     if ( code < 0 ) {
-        logError( "RenderCursor::RenderCursor", "Failed to set cursor state" + describeFailure( code ) );
+        logError( "RenderCursor::RenderCursor", "Failed to set cursor state" + describeSdlFailure( code ) );
     }
 }
 
@@ -42,7 +31,7 @@ void RenderCursor::show( const bool enable )
 
     const int code = SDL_ShowCursor( enable ? SDL_ENABLE : SDL_DISABLE );
     if ( code < 0 ) {
-        logError( "RenderCursor::show", "Failed to set cursor" + describeFailure( code ) );
+        logError( "RenderCursor::show", "Failed to set cursor" + describeSdlFailure( code ) );
     }
 }
 
@@ -66,18 +55,12 @@ void RenderCursor::update( const Image& image, const int32_t hotX, const int32_t
         return;
     }
 
-    const SdlSurfacePtr surface(
-        SDL_CreateRGBSurface( 0, image.width(), image.height(), 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 ) );
+    const SurfacePtr surface = BaseSDLRenderer::createImageSurface( image, "RenderCursor::update" );
     if ( !surface ) {
-        logError( "RenderCursor::update", "Failed to create a surface of " + std::to_string( image.width() ) + " x " +
-                                              std::to_string( image.height() ) +
-                                              " size for cursor. The error: " + SDL_GetError() );
         return;
     }
 
-    BaseSDLRenderer::copyImageToSurface( image, surface.get(), { 0, 0, image.width(), image.height() } );
-
-    std::unique_ptr<SDL_Cursor, SystemCursorDeleter> cursor( SDL_CreateColorCursor( surface.get(), hotX, hotY ) );
+    CursorPtr cursor( SDL_CreateColorCursor( surface.get(), hotX, hotY ) );
     if ( cursor ) {
         SDL_SetCursor( cursor.get() );
     } else {
@@ -87,7 +70,7 @@ void RenderCursor::update( const Image& image, const int32_t hotX, const int32_t
 
     const int code = SDL_ShowCursor( _show ? SDL_ENABLE : SDL_DISABLE );
     if ( code < 0 ) {
-        logError( "RenderCursor::update", "Failed to set cursor state" + describeFailure( code ) );
+        logError( "RenderCursor::update", "Failed to set cursor state" + describeSdlFailure( code ) );
     }
 
     if ( cursor ) {
@@ -106,12 +89,14 @@ void RenderCursor::enableSoftwareEmulation( const bool enable )
 
         const int code = SDL_ShowCursor( SDL_DISABLE );
         if ( code < 0 ) {
-            logError( "RenderCursor::enableSoftwareEmulation", "Failed to disable cursor" + describeFailure( code ) );
+            logError( "RenderCursor::enableSoftwareEmulation",
+                      "Failed to disable cursor" + describeSdlFailure( code ) );
         }
     } else {
         const int code = SDL_ShowCursor( _show ? SDL_ENABLE : SDL_DISABLE );
         if ( code < 0 ) {
-            logError( "RenderCursor::enableSoftwareEmulation", "Failed to set cursor state" + describeFailure( code ) );
+            logError( "RenderCursor::enableSoftwareEmulation",
+                      "Failed to set cursor state" + describeSdlFailure( code ) );
         }
     }
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <memory>
-
+#include "engine/handles.h"
 #include "engine/screen.h"
-
-struct SDL_Cursor;
 
 // The SDL cursor: a system colour cursor made from the cursor image, or with software emulation the image alone,
 // which the display paints.
@@ -21,10 +18,5 @@ public:
     void enableSoftwareEmulation( bool enable ) override;
 
 private:
-    struct SystemCursorDeleter
-    {
-        void operator()( SDL_Cursor* cursor ) const;
-    };
-
-    std::unique_ptr<SDL_Cursor, SystemCursorDeleter> _systemCursor;
+    CursorPtr _systemCursor;
 };

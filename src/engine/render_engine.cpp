@@ -3,25 +3,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <set>
 
 #include <SDL.h>
 
 #include "engine/check.h"
+#include "engine/display_modes.h"
 #include "engine/logging.h"
 #include "engine/resolutions.h"
+#include "engine/sdl_failure.h"
 #include "engine/system.h"
 
 namespace
 {
 // SDL_WINDOW_FULLSCREEN_DESKTOP holds the SDL_WINDOW_FULLSCREEN bit as well.
 constexpr uint32_t FULL_SCREEN_BITS = SDL_WINDOW_FULLSCREEN_DESKTOP;
-
-std::string describeFailure( const int code )
-{
-    return ". The error value: " + std::to_string( code ) + ", description: " + SDL_GetError();
-}
+// The renderer is always made with the driver SDL prefers for the window.
+constexpr int SDL_CHOSEN_DRIVER = -1;
 
 std::string describeSize( const int32_t width, const int32_t height )
 {
@@ -51,15 +49,21 @@ bool isCursorEmulated()
     return Display::instance().cursor().isSoftwareEmulation();
 }
 
-// Whether a window of the resolution's screen size at the position lies strictly inside one display;
-// no answer when the displays cannot be counted.
-std::optional<bool> isWindowInAnyDisplay( const ResolutionInfo& info, const Point& position )
+enum class WindowPlacement
+{
+    INSIDE_A_DISPLAY,
+    OUTSIDE_EVERY_DISPLAY,
+    DISPLAYS_UNKNOWN
+};
+
+// Whether a window of the resolution's screen size at the position lies strictly inside one display.
+WindowPlacement isWindowInAnyDisplay( const ResolutionInfo& info, const Point& position )
 {
     const int displayCount = SDL_GetNumVideoDisplays();
     if ( displayCount <= 0 ) {
         logError( "`anonymous-namespace'::isWindowInAnyDisplay",
-                  "Failed to get the number of video displays" + describeFailure( displayCount ) );
-        return std::nullopt;
+                  "Failed to get the number of video displays" + describeSdlFailure( displayCount ) );
+        return WindowPlacement::DISPLAYS_UNKNOWN;
     }
 
     for ( int index = 0; index < displayCount; ++index ) {
@@ -75,155 +79,13 @@ std::optional<bool> isWindowInAnyDisplay( const ResolutionInfo& info, const Poin
         const int64_t y = position.y;
         if ( x >= bounds.x && x + info.screenWidth < static_cast<int64_t>( bounds.x ) + bounds.w && y >= bounds.y &&
              y + info.screenHeight < static_cast<int64_t>( bounds.y ) + bounds.h ) {
-            return true;
+            return WindowPlacement::INSIDE_A_DISPLAY;
         }
     }
 
-    return false;
-}
-
-// The unscaled sizes of every mode of every display.
-std::set<ResolutionInfo> getDisplayModes( const int displayCount )
-{
-    std::set<ResolutionInfo> modes;
-
-    for ( int displayIndex = 0; displayIndex < displayCount; ++displayIndex ) {
-        const int modeCount = SDL_GetNumDisplayModes( displayIndex );
-        if ( modeCount < 1 ) {
-            logError( "RenderEngine::getAvailableResolutions", "Failed to get the number of display modes for display" +
-                                                                   std::to_string( displayIndex ) +
-                                                                   describeFailure( modeCount ) );
-            continue;
-        }
-
-        for ( int modeIndex = 0; modeIndex < modeCount; ++modeIndex ) {
-            SDL_DisplayMode mode;
-            const int code = SDL_GetDisplayMode( displayIndex, modeIndex, &mode );
-            if ( code != 0 ) {
-                logError( "RenderEngine::getAvailableResolutions", "Failed to get display mode on display " +
-                                                                       std::to_string( displayIndex ) +
-                                                                       describeFailure( code ) );
-                continue;
-            }
-            modes.emplace( mode.w, mode.h );
-        }
-    }
-
-    return modes;
-}
-
-// The largest width and the largest height among the displays' current modes, each taken separately.
-Size getDesktopSize( const int displayCount )
-{
-    Size size;
-
-    for ( int displayIndex = 0; displayIndex < displayCount; ++displayIndex ) {
-        SDL_DisplayMode mode;
-        const int code = SDL_GetCurrentDisplayMode( displayIndex, &mode );
-        if ( code != 0 ) {
-            logError( "RenderEngine::getAvailableResolutions",
-                      "Failed to retrieve the current display mode for display " + std::to_string( displayIndex ) +
-                          describeFailure( code ) );
-            continue;
-        }
-        size.width = std::max( size.width, mode.w );
-        size.height = std::max( size.height, mode.h );
-    }
-
-    return size;
+    return WindowPlacement::OUTSIDE_EVERY_DISPLAY;
 }
 } // namespace
-
-void SdlSurfaceDeleter::operator()( SDL_Surface* surface ) const
-{
-    SDL_FreeSurface( surface );
-}
-
-// Quitting SDL destroys every window, renderer and texture; what is left of ours must not be destroyed twice.
-void RenderEngine::WindowDeleter::operator()( SDL_Window* window ) const
-{
-    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
-        SDL_DestroyWindow( window );
-    }
-}
-
-void RenderEngine::RendererDeleter::operator()( SDL_Renderer* renderer ) const
-{
-    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
-        SDL_DestroyRenderer( renderer );
-    }
-}
-
-void RenderEngine::TextureDeleter::operator()( SDL_Texture* texture ) const
-{
-    if ( SDL_WasInit( SDL_INIT_VIDEO ) != 0 ) {
-        SDL_DestroyTexture( texture );
-    }
-}
-
-SdlSurfacePtr BaseSDLRenderer::generateIconSurface( const Image& image )
-{
-    if ( !ENGINE_CHECK( !image.empty() ) ) {
-        return nullptr;
-    }
-
-    SdlSurfacePtr surface(
-        SDL_CreateRGBSurface( 0, image.width(), image.height(), 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 ) );
-    if ( !surface ) {
-        logError( "BaseSDLRenderer::generateIconSurface", "Failed to create a surface of " +
-                                                              describeSize( image.width(), image.height() ) +
-                                                              " for cursor. The error: " + SDL_GetError() );
-        return nullptr;
-    }
-
-    copyImageToSurface( image, surface.get(), { 0, 0, image.width(), image.height() } );
-    return surface;
-}
-
-void BaseSDLRenderer::copyImageToSurface( const Image& image, SDL_Surface* surface, const Rect& roi )
-{
-    if ( !ENGINE_CHECK( surface != nullptr && !image.empty() ) ) {
-        return;
-    }
-    if ( surface->format->BitsPerPixel != 32 ) {
-        return;
-    }
-    // Rows are written one image width apart: a smaller surface would be overrun.
-    if ( !ENGINE_CHECK( surface->w == image.width() && surface->h >= image.height() &&
-                        surface->pitch == static_cast<int>( image.width() * sizeof( uint32_t ) ) ) ) {
-        return;
-    }
-
-    bool isLocked = false;
-    if ( SDL_MUSTLOCK( surface ) ) {
-        const int code = SDL_LockSurface( surface );
-        if ( code != 0 ) {
-            // The pixels of a surface that must be locked are not there to write to.
-            logError( "BaseSDLRenderer::copyImageToSurface", "Failed to lock surface" + describeFailure( code ) );
-            return;
-        }
-        isLocked = true;
-    }
-
-    auto* target = static_cast<uint32_t*>( surface->pixels );
-    const size_t imageWidth = static_cast<size_t>( image.width() );
-
-    if ( roi.width == image.width() && roi.height == image.height() ) {
-        std::memcpy( target, image.pixels(), imageWidth * image.height() * sizeof( uint32_t ) );
-    } else {
-        const uint32_t* source = image.pixels() + static_cast<size_t>( roi.y ) * imageWidth + roi.x;
-        const size_t rowBytes = static_cast<size_t>( roi.width ) * sizeof( uint32_t );
-        for ( int32_t row = 0; row < roi.height; ++row ) {
-            std::memcpy( target, source, rowBytes );
-            source += imageWidth;
-            target += imageWidth;
-        }
-    }
-
-    if ( isLocked ) {
-        SDL_UnlockSurface( surface );
-    }
-}
 
 RenderEngine::RenderEngine() : _windowPos( SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED ) {}
 
@@ -269,7 +131,8 @@ void RenderEngine::toggleFullScreen()
 
     const int code = SDL_SetWindowFullscreen( _window.get(), flags );
     if ( code != 0 ) {
-        logError( "RenderEngine::toggleFullScreen", "Failed to set fullscreen mode flags" + describeFailure( code ) );
+        logError( "RenderEngine::toggleFullScreen",
+                  "Failed to set fullscreen mode flags" + describeSdlFailure( code ) );
     }
 
     _syncFullScreen();
@@ -287,7 +150,7 @@ std::vector<ResolutionInfo> RenderEngine::getAvailableResolutions() const
     const int displayCount = SDL_GetNumVideoDisplays();
     if ( displayCount <= 0 ) {
         logError( "RenderEngine::getAvailableResolutions",
-                  "Failed to get the number of displays" + describeFailure( displayCount ) );
+                  "Failed to get the number of displays" + describeSdlFailure( displayCount ) );
     }
 
     std::set<ResolutionInfo> offered = buildOfferedResolutions( getDisplayModes( displayCount ) );
@@ -313,7 +176,7 @@ void RenderEngine::setIcon( const Image& icon )
         return;
     }
 
-    const SdlSurfacePtr surface = generateIconSurface( icon );
+    const SurfacePtr surface = generateIconSurface( icon );
     if ( surface ) {
         SDL_SetWindowIcon( _window.get(), surface.get() );
     }
@@ -370,7 +233,6 @@ void RenderEngine::clear()
 
     _surface.reset();
     _surfacePixels.reset();
-    _driverId = -1;
     _prevWindowSize = {};
 }
 
@@ -399,12 +261,12 @@ void RenderEngine::render( const Display& display, const Rect& roi )
         code = SDL_UpdateTexture( _texture.get(), isWholeFrame ? nullptr : &area, _surface->pixels, _surface->pitch );
     }
     if ( code != 0 ) {
-        logError( "RenderEngine::render", "Failed to update texture" + describeFailure( code ) );
+        logError( "RenderEngine::render", "Failed to update texture" + describeSdlFailure( code ) );
     }
 
     code = SDL_RenderClear( _renderer.get() );
     if ( code != 0 ) {
-        logError( "RenderEngine::render", "Failed to clear renderer" + describeFailure( code ) );
+        logError( "RenderEngine::render", "Failed to clear renderer" + describeSdlFailure( code ) );
         return;
     }
 
@@ -448,7 +310,7 @@ bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullS
         flags |= ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
     }
 
-    if ( isWindowInAnyDisplay( info, _windowPos ) != std::optional<bool>( true ) ) {
+    if ( isWindowInAnyDisplay( info, _windowPos ) != WindowPlacement::INSIDE_A_DISPLAY ) {
         _windowPos = { SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED };
     }
 
@@ -462,7 +324,7 @@ bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullS
     }
 
     _syncFullScreen();
-    _scanRenderDrivers();
+    _reportUnreadableRenderDrivers();
     return true;
 }
 
@@ -488,12 +350,14 @@ bool RenderEngine::_createSurface( const ResolutionInfo& info )
                                                 ". The error: " + SDL_GetError() );
         return false;
     }
+    // SDL makes a surface of the size asked or none, so a surface of another size is a check that cannot fail in
+    // practice; it fails the allocation without a log line of its own.
     return _surface->w >= 1 && _surface->h >= 1 && _surface->w == info.gameWidth && _surface->h == info.gameHeight;
 }
 
 bool RenderEngine::_createRenderer( const ResolutionInfo& info )
 {
-    _renderer.reset( SDL_CreateRenderer( _window.get(), _driverId, SDL_RENDERER_ACCELERATED ) );
+    _renderer.reset( SDL_CreateRenderer( _window.get(), SDL_CHOSEN_DRIVER, SDL_RENDERER_ACCELERATED ) );
     if ( !_renderer ) {
         logError( "RenderEngine::allocate", "Failed to create a window renderer of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
@@ -503,12 +367,12 @@ bool RenderEngine::_createRenderer( const ResolutionInfo& info )
 
     int code = SDL_SetRenderDrawColor( _renderer.get(), 0, 0, 0, SDL_ALPHA_OPAQUE );
     if ( code != 0 ) {
-        logError( "RenderEngine::allocate", "Failed to set default color for renderer" + describeFailure( code ) );
+        logError( "RenderEngine::allocate", "Failed to set default color for renderer" + describeSdlFailure( code ) );
     }
 
     code = SDL_SetRenderTarget( _renderer.get(), nullptr );
     if ( code != 0 ) {
-        logError( "RenderEngine::allocate", "Failed to set render target to window" + describeFailure( code ) );
+        logError( "RenderEngine::allocate", "Failed to set render target to window" + describeSdlFailure( code ) );
     }
 
     // SDL applies the scale quality when a texture is made, so the hint comes first.
@@ -523,7 +387,7 @@ bool RenderEngine::_createRenderer( const ResolutionInfo& info )
     if ( code != 0 ) {
         logError( "RenderEngine::allocate", "Failed to create logical size of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
-                                                describeFailure( code ) );
+                                                describeSdlFailure( code ) );
         return false;
     }
     return true;
@@ -552,40 +416,22 @@ bool RenderEngine::_fail()
     return false;
 }
 
-void RenderEngine::_scanRenderDrivers()
+void RenderEngine::_reportUnreadableRenderDrivers()
 {
-    // The scan only reports broken drivers: the renderer is always created with index -1, letting SDL choose.
-    _driverId = -1;
-
+    // SDL chooses the driver (index -1): the scan only logs the drivers whose description cannot be read.
     const int driverCount = SDL_GetNumRenderDrivers();
     if ( driverCount < 0 ) {
         logError( "RenderEngine::allocate",
-                  "Failed to get the number of render drivers" + describeFailure( driverCount ) );
+                  "Failed to get the number of render drivers" + describeSdlFailure( driverCount ) );
     }
 
     for ( int index = 0; index < driverCount; ++index ) {
         SDL_RendererInfo driverInfo;
         const int code = SDL_GetRenderDriverInfo( index, &driverInfo );
         if ( code != 0 ) {
-            logError( "RenderEngine::allocate", "Failed to get renderer driver info" + describeFailure( code ) );
-            continue;
-        }
-
-        if ( ( driverInfo.flags & SDL_RENDERER_ACCELERATED ) == 0 ) {
-            continue;
-        }
-
-        const auto formatsEnd = driverInfo.texture_formats + driverInfo.num_texture_formats;
-        if ( std::find( driverInfo.texture_formats, formatsEnd, SDL_PIXELFORMAT_RGBA8888 ) != formatsEnd ) {
-            _driverId = index;
-            break;
-        }
-        if ( _driverId < 0 ) {
-            _driverId = index;
+            logError( "RenderEngine::allocate", "Failed to get renderer driver info" + describeSdlFailure( code ) );
         }
     }
-
-    _driverId = -1;
 }
 
 void RenderEngine::_syncFullScreen()
@@ -619,7 +465,7 @@ void RenderEngine::_toggleVSync()
     if ( code != 0 ) {
         logError( "RenderEngine::_toggleVSync", std::string( "Failed to " ) +
                                                     ( _isVSyncEnabled ? "enable" : "disable" ) +
-                                                    " vsync mode for renderer" + describeFailure( code ) );
+                                                    " vsync mode for renderer" + describeSdlFailure( code ) );
     }
 }
 
@@ -628,7 +474,7 @@ bool RenderEngine::_retrieveWindowInfo()
     const int displayIndex = SDL_GetWindowDisplayIndex( _window.get() );
     if ( displayIndex < 0 ) {
         logError( "RenderEngine::_retrieveWindowInfo",
-                  "Failed to get window display index" + describeFailure( displayIndex ) );
+                  "Failed to get window display index" + describeSdlFailure( displayIndex ) );
         return false;
     }
 
@@ -636,7 +482,7 @@ bool RenderEngine::_retrieveWindowInfo()
     const int code = SDL_GetCurrentDisplayMode( displayIndex, &mode );
     if ( code != 0 ) {
         logError( "RenderEngine::_retrieveWindowInfo",
-                  "Failed to retrieve current display mode" + describeFailure( code ) );
+                  "Failed to retrieve current display mode" + describeSdlFailure( code ) );
         return false;
     }
 

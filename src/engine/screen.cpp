@@ -6,12 +6,6 @@
 #include "engine/render_cursor.h"
 #include "engine/render_engine.h"
 
-void Cursor::update( const Image& image, const int32_t hotX, const int32_t hotY )
-{
-    static_cast<Image&>( _image ) = image;
-    _image.setPosition( hotX, hotY );
-}
-
 Display& Display::instance()
 {
     static Display display;

@@ -3,95 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "engine/base_cursor.h"
+#include "engine/base_render_engine.h"
 #include "engine/geometry.h"
 #include "engine/image.h"
 #include "engine/resolution_info.h"
-
-class Display;
-
-// The render back end: shows the frame buffer in a window. The base class has no window and renders nothing.
-class BaseRenderEngine
-{
-public:
-    BaseRenderEngine() = default;
-    BaseRenderEngine( const BaseRenderEngine& ) = delete;
-    BaseRenderEngine& operator=( const BaseRenderEngine& ) = delete;
-    virtual ~BaseRenderEngine() = default;
-
-    virtual void toggleFullScreen() { _isFullScreen = !_isFullScreen; }
-    virtual bool isFullScreen() const { return _isFullScreen; }
-
-    // The offered resolutions, largest first.
-    virtual std::vector<ResolutionInfo> getAvailableResolutions() const { return {}; }
-
-    virtual void setTitle( const std::string& /* title */ ) {}
-    virtual void setIcon( const Image& /* icon */ ) {}
-
-    virtual Rect getActiveWindowROI() const { return {}; }
-    virtual Size getCurrentScreenResolution() const { return {}; }
-
-    virtual void setVSync( bool /* enable */ ) {}
-
-    virtual Point getWindowPos() const { return { -1, -1 }; }
-    // { -1, -1 } means centred; takes effect when the next window is made.
-    virtual void setWindowPos( Point /* position */ ) {}
-
-    // Destroys the window and everything made for it.
-    virtual void clear() {}
-
-    // Shows the area roi (inside the frame buffer) of the display.
-    virtual void render( const Display& /* display */, const Rect& /* roi */ ) {}
-
-    // Makes a window for the resolution, which it may replace by the nearest offered one.
-    // True when a window with everything needed to render exists afterwards.
-    virtual bool allocate( ResolutionInfo& /* info */, bool /* isFullScreen */ ) { return false; }
-
-    virtual bool isMouseCursorActive() const { return false; }
-
-    bool isNearestScaling() const { return _isNearestScaling; }
-    void setNearestScaling( const bool enable ) { _isNearestScaling = enable; }
-
-protected:
-    bool _isFullScreen{ false };
-    bool _isNearestScaling{ false };
-};
-
-// The mouse cursor: a system cursor, or with software emulation an image that the display paints into
-// the frame buffer for each render. The base class keeps the state and touches no system cursor.
-class Cursor
-{
-public:
-    Cursor() = default;
-    Cursor( const Cursor& ) = delete;
-    Cursor& operator=( const Cursor& ) = delete;
-    virtual ~Cursor() = default;
-
-    virtual void show( const bool enable ) { _show = enable; }
-    virtual bool isVisible() const { return _show; }
-
-    // Takes a new cursor image whose hot spot is at (hotX, hotY) of the image.
-    virtual void update( const Image& image, int32_t hotX, int32_t hotY );
-
-    virtual void enableSoftwareEmulation( bool /* enable */ ) {}
-
-    bool isSoftwareEmulation() const { return _emulation; }
-
-    // The emulated cursor's image; its position is the screen position of its top-left corner.
-    const Sprite& image() const { return _image; }
-    void setPosition( const int32_t x, const int32_t y ) { _image.setPosition( x, y ); }
-
-    // Called after software emulation was switched, so that the cursor image can be rebuilt for the new mode.
-    void setEmulationChangedCallback( void ( *callback )() ) { _emulationChanged = callback; }
-
-protected:
-    Sprite _image;
-    void ( *_emulationChanged )(){ nullptr };
-    bool _emulation{ false };
-    bool _show{ false };
-};
 
 // The one frame buffer of the program. Its size is the in-game resolution; only setResolution changes it.
 class Display : public Image

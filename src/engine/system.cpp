@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "engine/check.h"
+#include "engine/handles.h"
 #include "engine/tools.h"
 
 namespace
@@ -29,33 +30,41 @@ std::string getCachedDirectory( DirectoryCache& cache, const std::string& appNam
     return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
 }
 
-struct FileCloser
-{
-    void operator()( std::FILE* file ) const { std::fclose( file ); }
-};
+void ( *fileReplaceObserver )( FileReplaceStep step, const std::string& path ) = nullptr;
 
-bool writeWholeFile( const std::string& path, const std::string& contents )
+void reportStep( const FileReplaceStep step, const std::string& path )
 {
-    std::unique_ptr<std::FILE, FileCloser> file( std::fopen( path.c_str(), "w" ) );
+    if ( fileReplaceObserver != nullptr ) {
+        fileReplaceObserver( step, path );
+    }
+}
+
+// Writes the temporary file of the target path.
+bool writeWholeFile( const std::string& path, const std::string& contents, const std::string& targetPath )
+{
+    FilePtr file( std::fopen( path.c_str(), "w" ) );
     if ( file == nullptr ) {
         return false;
     }
+    reportStep( FileReplaceStep::TEMPORARY_OPENED, targetPath );
 
     if ( !contents.empty() && std::fwrite( contents.data(), 1, contents.size(), file.get() ) != contents.size() ) {
         return false;
     }
+    reportStep( FileReplaceStep::CONTENTS_WRITTEN, targetPath );
+
     // Data still in the buffer can fail to reach the disk: every step must report success.
     if ( std::fflush( file.get() ) != 0 || fsync( fileno( file.get() ) ) != 0 ) {
         return false;
     }
+    reportStep( FileReplaceStep::CONTENTS_SYNCED, targetPath );
 
-    return std::fclose( file.release() ) == 0;
+    if ( std::fclose( file.release() ) != 0 ) {
+        return false;
+    }
+    reportStep( FileReplaceStep::TEMPORARY_CLOSED, targetPath );
+    return true;
 }
-
-struct SdlStringDeleter
-{
-    void operator()( char* text ) const { SDL_free( text ); }
-};
 } // namespace
 
 std::string getConfigDirectory( const std::string& appName )
@@ -81,7 +90,7 @@ std::string getUserDirectory( const std::string& appName )
     }
 
     const std::string appNameUtf8 = convertCodePage( appName, CodePageDirection::LOCAL_TO_UTF8 );
-    const std::unique_ptr<char, SdlStringDeleter> path( SDL_GetPrefPath( "", appNameUtf8.c_str() ) );
+    const SdlTextPtr path( SDL_GetPrefPath( "", appNameUtf8.c_str() ) );
     if ( path == nullptr ) {
         return {};
     }
@@ -146,7 +155,7 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
     }
 
     const std::string temporaryPath = path + ".tmp";
-    if ( !writeWholeFile( temporaryPath, contents ) ) {
+    if ( !writeWholeFile( temporaryPath, contents, path ) ) {
         std::remove( temporaryPath.c_str() );
         return false;
     }
@@ -157,8 +166,14 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
         std::remove( temporaryPath.c_str() );
         return false;
     }
+    reportStep( FileReplaceStep::RENAMED, path );
 
     return true;
+}
+
+void setFileReplaceObserver( void ( *observer )( FileReplaceStep step, const std::string& path ) )
+{
+    fileReplaceObserver = observer;
 }
 
 std::string convertCodePage( const std::string& text, CodePageDirection direction )

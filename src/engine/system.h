@@ -22,7 +22,7 @@ std::string getUserDirectory( const std::string& appName );
 std::string concatPath( const std::string& left, const std::string& right );
 
 // True when a directory was created (false when it existed already or could not be made).
-bool createDirectories( const std::string& path );
+[[nodiscard]] bool createDirectories( const std::string& path );
 bool isDirectory( const std::string& path );
 bool isRegularFile( const std::string& path );
 
@@ -32,7 +32,21 @@ void listFilesBySuffix( const std::string& directory, const std::string& suffix,
 
 // Replaces the file's contents with the text: writes a temporary file in the same directory and renames it over
 // the old one, so a failure part-way (full disk, crash) leaves the old file whole. False when anything failed.
-bool replaceFileContents( const std::string& path, const std::string& contents );
+[[nodiscard]] bool replaceFileContents( const std::string& path, const std::string& contents );
+
+// The steps of replaceFileContents, in order, each reported once it is done.
+enum class FileReplaceStep
+{
+    TEMPORARY_OPENED,
+    CONTENTS_WRITTEN,
+    CONTENTS_SYNCED,
+    TEMPORARY_CLOSED,
+    RENAMED
+};
+
+// Calls the observer (none by default) with the target path after each step of every replaceFileContents, on the
+// thread that saves. Tests stop a save there to see what each step leaves on disk.
+void setFileReplaceObserver( void ( *observer )( FileReplaceStep step, const std::string& path ) );
 
 // Identity on a system whose local code page is UTF-8; the text itself when it cannot be converted.
 std::string convertCodePage( const std::string& text, CodePageDirection direction );

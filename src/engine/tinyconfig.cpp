@@ -7,7 +7,7 @@
 
 #include "engine/check.h"
 #include "engine/logging.h"
-#include "engine/serialize.h"
+#include "engine/serialize_file.h"
 #include "engine/tools.h"
 
 namespace

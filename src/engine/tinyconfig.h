@@ -30,7 +30,7 @@ public:
 
     // False only when the file cannot be opened. Lines without the separator are skipped; for a duplicate key the
     // first value wins and an ERROR line names the key.
-    bool Load( const std::string& path );
+    [[nodiscard]] bool Load( const std::string& path );
 
     bool hasKey( const std::string& key ) const;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,3 @@ std::string toUpper( std::string text );
 
 // Whether the text ends with the suffix, letter case ignored.
 bool endsWithIgnoringCase( const std::string& text, const std::string& suffix );
-
-// The standard (zlib) CRC-32; 0 for no bytes.
-uint32_t calculateCRC32( const uint8_t* data, size_t length );

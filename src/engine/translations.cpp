@@ -173,11 +173,6 @@ int getPluralForm( LanguageType language, uint64_t n )
     }
 }
 
-bool isBlankByte( char c )
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // A placeholder at the start of the text, or after a full stop, exclamation mark or question mark (and any
 // blanks), begins a sentence; one after nothing but blanks does not.
 bool beginsSentence( const std::string& text, size_t position )
@@ -187,7 +182,7 @@ bool beginsSentence( const std::string& text, size_t position )
     }
     for ( size_t i = position; i > 0; --i ) {
         const char c = text[i - 1];
-        if ( !isBlankByte( c ) ) {
+        if ( !isBlank( c ) ) {
             return c == '.' || c == '!' || c == '?';
         }
     }
@@ -213,26 +208,26 @@ bool setLanguage( const std::string& name, const std::string& path )
 
     const auto [entry, isNew] = catalogues.try_emplace( name );
     MOFile& catalogue = entry->second;
-    if ( isNew && !path.empty() ) {
-        catalogue.load( name, path );
-    }
-    if ( !catalogue.isValid() ) {
+    // A catalogue that failed to load stays in the table, invalid, so the name is not loaded again.
+    const bool isLoaded = isNew && !path.empty() ? catalogue.load( name, path ) : catalogue.isValid();
+    if ( !isLoaded ) {
         return false;
     }
     currentCatalogue = &catalogue;
     return true;
 }
 
-std::optional<bool> setLanguage( const std::string& name )
+LanguageSwitch setLanguage( const std::string& name )
 {
     const auto entry = catalogues.find( name );
     if ( entry == catalogues.end() ) {
-        return std::nullopt;
+        return LanguageSwitch::NOT_LOADED;
     }
-    if ( entry->second.isValid() ) {
-        currentCatalogue = &entry->second;
+    if ( !entry->second.isValid() ) {
+        return LanguageSwitch::NOT_VALID;
     }
-    return entry->second.isValid();
+    currentCatalogue = &entry->second;
+    return LanguageSwitch::SWITCHED;
 }
 
 void reset()

@@ -58,11 +58,21 @@ LanguageType getLanguageType( const std::string& name );
 // Loads the catalogue of the path for the language name on the first call for that name and makes it current
 // when it is valid. A name is loaded at most once per run: later calls only switch to it (a failed name stays
 // failed). False when the catalogue is not valid; the current catalogue is then unchanged.
-bool setLanguage( const std::string& name, const std::string& path );
+[[nodiscard]] bool setLanguage( const std::string& name, const std::string& path );
 
-// Switches to a name loaded before. Empty when the name was never loaded; otherwise whether it is valid (it becomes
-// current only then).
-std::optional<bool> setLanguage( const std::string& name );
+// What switching to a language loaded before did.
+enum class LanguageSwitch
+{
+    // The name was never loaded: nothing changes.
+    NOT_LOADED,
+    // Its catalogue is valid and now current.
+    SWITCHED,
+    // Its catalogue failed to load: the current one is unchanged.
+    NOT_VALID
+};
+
+// Switches to a name loaded before.
+[[nodiscard]] LanguageSwitch setLanguage( const std::string& name );
 
 // Back to English.
 void reset();

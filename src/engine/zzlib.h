@@ -26,16 +26,16 @@ enum class InflateFailure
 // stating more than MAX_INFLATED_SIZE is refused before anything is inflated. Empty for an empty, truncated,
 // corrupt or non-gzip block (a raw zlib stream included), for a block of 4 GiB or more and for a block past its
 // limit.
-std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length );
-std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure );
-std::vector<uint8_t> inflateGzip( const std::vector<uint8_t>& data );
+[[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length );
+[[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure );
+[[nodiscard]] std::vector<uint8_t> inflateGzip( const std::vector<uint8_t>& data );
 
 // The size that the last four bytes of a gzip block state (ISIZE, little-endian); 0 for fewer than four bytes.
 uint32_t getGzipStatedSize( const uint8_t* data, size_t length );
 
 // A zlib stream at the default level; empty for no data or 4 GiB or more of it.
-std::vector<uint8_t> compressData( const uint8_t* data, size_t length );
+[[nodiscard]] std::vector<uint8_t> compressData( const uint8_t* data, size_t length );
 
 // Decompresses a zlib stream. The output buffer starts at expectedLength (7 times the input length when 0) and
 // doubles while it is too small; empty when the data is bad or the result would not fit in 32 bits.
-std::vector<uint8_t> uncompressData( const uint8_t* data, size_t length, size_t expectedLength = 0 );
+[[nodiscard]] std::vector<uint8_t> uncompressData( const uint8_t* data, size_t length, size_t expectedLength = 0 );

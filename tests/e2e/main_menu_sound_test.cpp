@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "datakit/sound_art.h"
-#include "engine/audio.h"
 #include "support/audio_capture.h"
 #include "support/frame_comparison.h"
 #include "support/menu_expectations.h"
@@ -92,6 +91,10 @@ Point awayFromButtons()
     return { 8, datakit::MENU_RESOLUTIONS[SIZE_INDEX].height - 40 };
 }
 
+// The mixer's volume (of the library's 128) for each sound-volume setting from 0 to 10: the steps of the engine's
+// loudness curve, where equal steps of the setting are equal ratios of the volume and full volume is 120.
+constexpr int MIXER_VOLUME_OF_SETTING[] = { 0, 3, 7, 12, 19, 27, 38, 52, 70, 92, 120 };
+
 // The loudest sample of the click at a sound volume: 8-bit samples widen to 16 bits and scale with the volume.
 int expectedClickPeak( int soundVolumeSetting )
 {
@@ -99,7 +102,7 @@ int expectedClickPeak( int soundVolumeSetting )
     for ( const uint8_t sample : datakit::makeButtonClick().samples ) {
         peak = std::max( peak, std::abs( static_cast<int>( sample ) - 128 ) * 256 );
     }
-    return peak * Audio::volumeFromPercentage( soundVolumeSetting * 10 ) / 128;
+    return peak * MIXER_VOLUME_OF_SETTING[soundVolumeSetting] / 128;
 }
 
 class MainMenuSoundTest : public testing::Test

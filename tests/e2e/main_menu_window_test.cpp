@@ -261,8 +261,8 @@ TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero
 }
 
 INSTANTIATE_TEST_SUITE_P( MenuSizes, FirstFrameTest, testing::Range( 0, datakit::MENU_RESOLUTION_COUNT ),
-                          []( const testing::TestParamInfo<int32_t>& info ) {
-                              return "Size" + sizeName( info.param );
+                          []( const testing::TestParamInfo<int32_t>& paramInfo ) {
+                              return "Size" + sizeName( paramInfo.param );
                           } );
 
 class MenuScenarioWindowTest : public MainMenuWindowTest, public testing::WithParamInterface<MenuScenario>
@@ -310,7 +310,9 @@ TEST_P( MenuScenarioWindowTest, LooksAndClicksFollowEachStepThenWindowCloseEndsW
 }
 
 INSTANTIATE_TEST_SUITE_P( Scenarios, MenuScenarioWindowTest, testing::ValuesIn( menuScenarios() ),
-                          []( const testing::TestParamInfo<MenuScenario>& info ) { return info.param.name; } );
+                          []( const testing::TestParamInfo<MenuScenario>& paramInfo ) {
+                              return paramInfo.param.name;
+                          } );
 
 TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearestMenuSize )
 {

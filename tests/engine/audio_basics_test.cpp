@@ -1,3 +1,4 @@
+// Test label: threads
 // The audio layer without an open device: the volume curve, the chunk bookkeeping and what a closed device does.
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,4 @@
+// Test label: threads
 // The audio layer on SDL's "disk" audio driver: what the device plays is read back from the file the driver writes.
 #include <chrono>
 #include <cstdlib>

@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/handles.h"
 #include "engine/image.h"
+#include "support/blend_reference.h"
 #include "support/frame_comparison.h"
 #include "support/pixel_at.h"
 #include "support/temp_directory.h"
@@ -201,17 +203,8 @@ TEST( ImageBlitTest, BlendIsExactForEveryAlphaAndColour )
         blit( source, 0, 0, target, 0, 0, side - 3, side );
 
         for ( int32_t i = 0; i < side * side; ++i ) {
-            const uint32_t s = source.pixels()[i];
             const uint32_t d = original.pixels()[i];
-            uint32_t expected = d;
-            if ( i % side < side - 3 && alpha > 0 ) {
-                expected = 0xFF000000u;
-                for ( int shift = 0; shift < 24; shift += 8 ) {
-                    const uint32_t channel =
-                        ( ( ( s >> shift ) & 0xFF ) * alpha + ( ( d >> shift ) & 0xFF ) * ( 255 - alpha ) ) / 255;
-                    expected |= channel << shift;
-                }
-            }
+            const uint32_t expected = i % side < side - 3 ? referenceBlend( source.pixels()[i], d ) : d;
             ASSERT_EQ( target.pixels()[i], expected ) << "alpha " << alpha << " pixel " << i;
         }
     }
@@ -477,11 +470,6 @@ TEST( ImageTest, PackedImage )
     EXPECT_TRUE( copied.empty() ); // NOLINT(bugprone-use-after-move)
 }
 
-struct SurfaceDeleter
-{
-    void operator()( SDL_Surface* surface ) const { SDL_FreeSurface( surface ); }
-};
-
 TEST( ImageSaveTest, WritesABmpThatSdlReadsBack )
 {
     const TempDirectory directory;
@@ -495,7 +483,7 @@ TEST( ImageSaveTest, WritesABmpThatSdlReadsBack )
 
     ASSERT_TRUE( save( image, path ) );
 
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> loaded( SDL_LoadBMP( path.c_str() ) );
+    const SurfacePtr loaded( SDL_LoadBMP( path.c_str() ) );
     ASSERT_TRUE( loaded ) << SDL_GetError();
     ASSERT_EQ( loaded->w, 3 );
     ASSERT_EQ( loaded->h, 2 );

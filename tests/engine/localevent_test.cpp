@@ -23,17 +23,6 @@ constexpr int32_t FRAME_WIDTH = 800;
 constexpr int32_t FRAME_HEIGHT = 600;
 constexpr auto POLL_LIMIT = std::chrono::seconds( 5 );
 
-void pushKey( uint32_t type, SDL_Keycode keycode, uint16_t sdlModifiers = KMOD_NONE )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = keycode;
-    event.key.keysym.mod = sdlModifiers;
-    pushEvent( event );
-}
-
 void pushMouseButton( uint32_t type, uint8_t button, const Point& position )
 {
     SDL_Event event;

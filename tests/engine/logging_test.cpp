@@ -1,3 +1,4 @@
+// Test label: threads
 #include <cstdlib>
 #include <regex>
 #include <set>

@@ -6,23 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/blend_reference.h"
+
 namespace
 {
-uint32_t expectedBlend( const uint32_t source, const uint32_t target )
-{
-    const uint32_t alpha = source >> 24;
-    if ( alpha == 0 ) {
-        return target;
-    }
-    uint32_t result = 0xFF000000u;
-    for ( int shift = 0; shift < 24; shift += 8 ) {
-        const uint32_t channel =
-            ( ( ( source >> shift ) & 0xFF ) * alpha + ( ( target >> shift ) & 0xFF ) * ( 255 - alpha ) ) / 255;
-        result |= channel << shift;
-    }
-    return result;
-}
-
 class BlendImplementationTest : public testing::TestWithParam<BlendImplementation>
 {};
 
@@ -47,7 +34,7 @@ TEST_P( BlendImplementationTest, ExactForEveryAlphaAndColourPair )
         target = original;
         blend( source.data(), target.data(), pairs );
         for ( size_t i = 0; i < pairs; ++i ) {
-            ASSERT_EQ( target[i], expectedBlend( source[i], original[i] ) ) << "alpha " << alpha << " pixel " << i;
+            ASSERT_EQ( target[i], referenceBlend( source[i], original[i] ) ) << "alpha " << alpha << " pixel " << i;
         }
     }
 }
@@ -70,15 +57,16 @@ TEST_P( BlendImplementationTest, RunsOfAnyLengthAndStartStayInside )
             blend( source.data() + start, target.data() + start, count );
             for ( size_t i = 0; i < size; ++i ) {
                 const bool inside = i >= start && i < start + count;
-                ASSERT_EQ( target[i], inside ? expectedBlend( source[i], original[i] ) : original[i] ) << "pixel " << i;
+                ASSERT_EQ( target[i], inside ? referenceBlend( source[i], original[i] ) : original[i] )
+                    << "pixel " << i;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P( Machine, BlendImplementationTest, testing::ValuesIn( getBlendImplementations() ),
-                          []( const testing::TestParamInfo<BlendImplementation>& info ) {
-                              return std::string( info.param.name );
+                          []( const testing::TestParamInfo<BlendImplementation>& paramInfo ) {
+                              return std::string( paramInfo.param.name );
                           } );
 
 } // namespace

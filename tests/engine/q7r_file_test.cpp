@@ -1,3 +1,4 @@
+// Test label: threads
 #include "engine/q7r_file.h"
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render_engine.h"
+#include "engine/render_surface.h"
 #include "engine/screen.h"
 #include "support/pixel_at.h"
 #include "support/recording_render_engine.h"
@@ -409,7 +410,7 @@ TEST_F( DummyRenderEngineTest, IconSurfaceHoldsTheImage )
     const uint32_t pixels[] = { 0xFF0000FFu, 0x8000FF00u, 0x00FF0000u, 0xFFFFFFFFu };
     std::copy( std::begin( pixels ), std::end( pixels ), icon.pixels() );
 
-    const SdlSurfacePtr surface = BaseSDLRenderer::generateIconSurface( icon );
+    const SurfacePtr surface = BaseSDLRenderer::generateIconSurface( icon );
     ASSERT_TRUE( surface );
     for ( int i = 0; i < 4; ++i ) {
         const auto* row = static_cast<const uint8_t*>( surface->pixels ) + ( i / 2 ) * surface->pitch;
@@ -433,7 +434,7 @@ TEST_F( DummyRenderEngineTest, CopyImageToSurfacePacksTheRows )
     for ( uint32_t i = 0; i < 12; ++i ) {
         image.pixels()[i] = i + 1;
     }
-    const SdlSurfacePtr surface( SDL_CreateRGBSurface( 0, 4, 3, 32, 0xFF, 0xFF00, 0xFF0000, 0 ) );
+    const SurfacePtr surface( SDL_CreateRGBSurface( 0, 4, 3, 32, 0xFF, 0xFF00, 0xFF0000, 0 ) );
     ASSERT_TRUE( surface );
     std::fill_n( static_cast<uint32_t*>( surface->pixels ), 12, 0U );
 

@@ -1,4 +1,5 @@
 #include "engine/serialize.h"
+#include "engine/serialize_file.h"
 
 #include <cstring>
 #include <functional>

@@ -1,3 +1,4 @@
+// Test label: threads
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Test label: threads
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

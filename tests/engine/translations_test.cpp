@@ -275,7 +275,7 @@ TEST( Translation, LookupsFallBackToEnglishWithoutContext )
     EXPECT_EQ( Translation::getCurrentLanguage(), LanguageType::NONE );
 
     // A name that this program never loads (catalogues stay loaded for the whole run).
-    EXPECT_EQ( Translation::setLanguage( "swedish" ), std::nullopt );
+    EXPECT_EQ( Translation::setLanguage( "swedish" ), Translation::LanguageSwitch::NOT_LOADED );
     ASSERT_TRUE( Translation::setLanguage( "dutch", path ) );
     EXPECT_EQ( Translation::getCurrentLanguage(), LanguageType::DUTCH );
     EXPECT_TRUE( Translation::isCurrentEncoding( "UTF-8" ) );
@@ -292,7 +292,7 @@ TEST( Translation, LookupsFallBackToEnglishWithoutContext )
     // A name is read once: the file is gone, the loaded catalogue stays.
     std::remove( path.c_str() );
     Translation::reset();
-    EXPECT_EQ( Translation::setLanguage( "dutch" ), std::optional<bool>( true ) );
+    EXPECT_EQ( Translation::setLanguage( "dutch" ), Translation::LanguageSwitch::SWITCHED );
     EXPECT_STREQ( Translation::getText( "Dragon" ), "Drache" );
     Translation::reset();
     EXPECT_TRUE( Translation::setLanguage( "dutch", path ) );
@@ -303,7 +303,7 @@ TEST( Translation, LookupsFallBackToEnglishWithoutContext )
     EXPECT_FALSE( Translation::setLanguage( "french", later ) );
     compile( directory, "fr.mo", poText( "UTF-8", "", "msgid \"Dragon\"\nmsgstr \"Dragon (fr)\"\n" ) );
     EXPECT_FALSE( Translation::setLanguage( "french", later ) );
-    EXPECT_EQ( Translation::setLanguage( "french" ), std::optional<bool>( false ) );
+    EXPECT_EQ( Translation::setLanguage( "french" ), Translation::LanguageSwitch::NOT_VALID );
     EXPECT_STREQ( Translation::getText( "Dragon" ), "Drache" );
     EXPECT_FALSE( Translation::setLanguage( "italian", "" ) );
 

@@ -39,3 +39,14 @@ void pushMouseMotion( const Point& position )
     event.motion.y = position.y;
     pushEvent( event );
 }
+
+void pushKey( const uint32_t type, const SDL_Keycode keycode, const uint16_t sdlModifiers )
+{
+    SDL_Event event;
+    SDL_zero( event );
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = sdlModifiers;
+    pushEvent( event );
+}

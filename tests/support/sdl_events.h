@@ -20,3 +20,5 @@ void pushEvent( SDL_Event& event );
 void pushEventOfType( uint32_t type );
 void pushWindowEvent( SDL_WindowEventID windowEvent );
 void pushMouseMotion( const Point& position );
+// A key press (SDL_KEYDOWN) or release (SDL_KEYUP) of the key with SDL's modifier bits.
+void pushKey( uint32_t type, SDL_Keycode keycode, uint16_t sdlModifiers = KMOD_NONE );

@@ -7,19 +7,10 @@
 
 #include "engine/audio.h"
 #include "engine/display_reach.h"
+#include "engine/handles.h"
 
 namespace
 {
-struct WindowDeleter
-{
-    void operator()( SDL_Window* window ) const { SDL_DestroyWindow( window ); }
-};
-
-struct RendererDeleter
-{
-    void operator()( SDL_Renderer* renderer ) const { SDL_DestroyRenderer( renderer ); }
-};
-
 // One SDL subsystem for the length of a probe.
 class Subsystem
 {
@@ -66,14 +57,12 @@ DeviceProbe probeDisplay()
                  "SDL_VIDEODRIVER asks for the \"" + driver + "\" video driver, which shows no window" };
     }
 
-    const std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow( "tarnwick doctor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600,
-                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE ) );
+    const WindowPtr window( SDL_CreateWindow( "tarnwick doctor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800,
+                                              600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE ) );
     if ( !window ) {
         return failed( "video driver \"" + driver + "\": no window can be made: " );
     }
-    const std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-        SDL_CreateRenderer( window.get(), -1, SDL_RENDERER_ACCELERATED ) );
+    const RendererPtr renderer( SDL_CreateRenderer( window.get(), -1, SDL_RENDERER_ACCELERATED ) );
     if ( !renderer ) {
         return failed( "video driver \"" + driver + "\": a window opens, but no accelerated renderer: " );
     }

@@ -5,13 +5,10 @@
 
 #include <png.h>
 
+#include "engine/handles.h"
+
 namespace
 {
-struct FileCloser
-{
-    void operator()( FILE* file ) const { std::fclose( file ); }
-};
-
 // Owns the write structure and its information structure together, as libpng frees them together.
 struct PngWriteState
 {
@@ -30,7 +27,7 @@ bool writePngFile( const std::string& path, int32_t width, int32_t height, const
          rgba.size() != static_cast<uint64_t>( width ) * static_cast<uint64_t>( height ) * 4 ) {
         return false;
     }
-    const std::unique_ptr<FILE, FileCloser> file( std::fopen( path.c_str(), "wb" ) );
+    const FilePtr file( std::fopen( path.c_str(), "wb" ) );
     if ( !file ) {
         return false;
     }

@@ -25,25 +25,14 @@ std::recursive_mutex& executionMutex()
     return mutex;
 }
 
-// Guarded by the execution lock.
-std::map<AudioId, std::vector<uint8_t>> musicCache;
-std::map<AudioId, std::vector<uint8_t>> soundCache;
+// Guarded by the execution lock. The sounds' bytes are the asset catalogue's, which keeps them for the whole run;
+// every fetch happens under this lock, so two never overlap.
 tarnwick::LoopSounds loopSounds;
 bool lastIs3DAudioEnabled = false;
 AudioId currentMusicTrack = AudioId::NONE;
 
 // Written by the requesting thread.
 std::atomic<AudioId> requestedMusicTrack{ AudioId::NONE };
-
-// The asset's bytes, fetched on first use; an empty entry is fetched again.
-const std::vector<uint8_t>& getCachedAudio( std::map<AudioId, std::vector<uint8_t>>& cache, const AudioId id )
-{
-    std::vector<uint8_t>& bytes = cache[id];
-    if ( bytes.empty() ) {
-        bytes = tarnwick::getAudio( id );
-    }
-    return bytes;
-}
 
 void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
 {
@@ -57,7 +46,7 @@ void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
 
     const uint64_t musicId = static_cast<uint64_t>( trackId );
     if ( !Music::Play( musicId, mode ) ) {
-        Music::Play( musicId, getCachedAudio( musicCache, trackId ), mode );
+        Music::Play( musicId, tarnwick::getAudio( trackId ), mode );
     }
     currentMusicTrack = trackId;
 }
@@ -66,7 +55,7 @@ int executeSoundTask( const AudioId soundId )
 {
     const std::lock_guard<std::recursive_mutex> lock( executionMutex() );
 
-    const std::vector<uint8_t>& bytes = getCachedAudio( soundCache, soundId );
+    const std::vector<uint8_t>& bytes = tarnwick::getAudio( soundId );
     if ( bytes.empty() ) {
         return -1;
     }
@@ -85,7 +74,7 @@ public:
     }
     int play( const AudioId id, const AudioEffect& effect ) override
     {
-        const std::vector<uint8_t>& bytes = getCachedAudio( soundCache, id );
+        const std::vector<uint8_t>& bytes = tarnwick::getAudio( id );
         if ( bytes.empty() ) {
             return -1;
         }

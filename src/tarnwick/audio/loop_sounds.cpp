@@ -9,6 +9,9 @@
 namespace
 {
 using tarnwick::LoopSoundChannel;
+using tarnwick::LoopSoundPlayer;
+using tarnwick::LoopSoundRequest;
+using tarnwick::LoopSounds;
 
 bool isSamePlace( const AudioEffect& first, const AudioEffect& second )
 {
@@ -72,6 +75,76 @@ void reuseNearestPlaces( std::vector<AudioEffect>& effectsToAdd, std::vector<Loo
         player.setPosition( channel, effect );
     }
 }
+
+// Forgets the channels that have stopped playing, and the sounds left without a channel.
+void dropFinishedChannels( LoopSounds& old, LoopSoundPlayer& player )
+{
+    for ( auto id = old.begin(); id != old.end(); ) {
+        std::vector<LoopSoundChannel>& channels = id->second;
+        channels.erase( std::remove_if( channels.begin(), channels.end(),
+                                        [&player]( const LoopSoundChannel& channel ) {
+                                            return !player.isPlaying( channel.channel );
+                                        } ),
+                        channels.end() );
+        id = channels.empty() ? old.erase( id ) : std::next( id );
+    }
+}
+
+// Moves the channels of the old sounds that serve a requested place into running; what they serve leaves the
+// request, and what they leave unserved stays in old.
+void reuseRunningChannels( LoopSounds& old, LoopSoundRequest& request, LoopSounds& running, const bool is3DAudioEnabled,
+                           LoopSoundPlayer& player )
+{
+    for ( auto requested = request.begin(); requested != request.end(); ) {
+        std::vector<AudioEffect>& effectsToAdd = requested->second;
+        ENGINE_CHECK( !effectsToAdd.empty() );
+
+        const auto found = old.find( requested->first );
+        if ( found == old.end() ) {
+            ++requested;
+            continue;
+        }
+        std::vector<LoopSoundChannel>& effectsToReplace = found->second;
+        std::vector<LoopSoundChannel>& kept = running[requested->first];
+
+        reuseExactPlaces( effectsToAdd, effectsToReplace, kept );
+        reuseNearestPlaces( effectsToAdd, effectsToReplace, kept, is3DAudioEnabled, player );
+
+        if ( kept.empty() ) {
+            running.erase( requested->first );
+        }
+        if ( effectsToReplace.empty() ) {
+            old.erase( found );
+        }
+        requested = effectsToAdd.empty() ? request.erase( requested ) : std::next( requested );
+    }
+}
+
+void stopChannels( LoopSounds& old, LoopSoundPlayer& player )
+{
+    for ( const auto& [id, channels] : old ) {
+        for ( const LoopSoundChannel& channel : channels ) {
+            player.stop( channel.channel );
+        }
+    }
+    old.clear();
+}
+
+// Starts a channel for every place still requested; a sound that cannot start is dropped.
+void startChannels( const LoopSoundRequest& request, LoopSounds& running, const bool is3DAudioEnabled,
+                    LoopSoundPlayer& player )
+{
+    for ( const auto& [id, effects] : request ) {
+        ENGINE_CHECK( !effects.empty() );
+        for ( const AudioEffect& effect : effects ) {
+            ENGINE_CHECK( is3DAudioEnabled || effect.angle == 0 );
+            const int channel = player.play( id, effect );
+            if ( channel >= 0 ) {
+                running[id].push_back( { effect, channel } );
+            }
+        }
+    }
+}
 } // namespace
 
 namespace tarnwick
@@ -99,56 +172,9 @@ void updateLoopSounds( LoopSounds& running, LoopSoundRequest request, const bool
     LoopSounds old;
     old.swap( running );
 
-    for ( auto id = old.begin(); id != old.end(); ) {
-        std::vector<LoopSoundChannel>& channels = id->second;
-        channels.erase( std::remove_if( channels.begin(), channels.end(),
-                                        [&player]( const LoopSoundChannel& channel ) {
-                                            return !player.isPlaying( channel.channel );
-                                        } ),
-                        channels.end() );
-        id = channels.empty() ? old.erase( id ) : std::next( id );
-    }
-
-    for ( auto requested = request.begin(); requested != request.end(); ) {
-        std::vector<AudioEffect>& effectsToAdd = requested->second;
-        ENGINE_CHECK( !effectsToAdd.empty() );
-
-        const auto found = old.find( requested->first );
-        if ( found == old.end() ) {
-            ++requested;
-            continue;
-        }
-        std::vector<LoopSoundChannel>& effectsToReplace = found->second;
-        std::vector<LoopSoundChannel>& kept = running[requested->first];
-
-        reuseExactPlaces( effectsToAdd, effectsToReplace, kept );
-        reuseNearestPlaces( effectsToAdd, effectsToReplace, kept, is3DAudioEnabled, player );
-
-        if ( kept.empty() ) {
-            running.erase( requested->first );
-        }
-        if ( effectsToReplace.empty() ) {
-            old.erase( found );
-        }
-        requested = effectsToAdd.empty() ? request.erase( requested ) : std::next( requested );
-    }
-
-    for ( const auto& [id, channels] : old ) {
-        for ( const LoopSoundChannel& channel : channels ) {
-            player.stop( channel.channel );
-        }
-    }
-    old.clear();
-
-    for ( const auto& [id, effects] : request ) {
-        ENGINE_CHECK( !effects.empty() );
-        for ( const AudioEffect& effect : effects ) {
-            ENGINE_CHECK( is3DAudioEnabled || effect.angle == 0 );
-            const int channel = player.play( id, effect );
-            if ( channel >= 0 ) {
-                running[id].push_back( { effect, channel } );
-            }
-        }
-    }
+    dropFinishedChannels( old, player );
+    reuseRunningChannels( old, request, running, is3DAudioEnabled, player );
+    stopChannels( old, player );
+    startChannels( request, running, is3DAudioEnabled, player );
 }
 } // namespace tarnwick

@@ -57,7 +57,7 @@ ArchivePaths findArchivePaths();
 
 // Finds "valdmoor.q7r" and "music.q7r" in the "data" subdirectories of the data directories and opens both.
 // On failure `problem` (when given) receives a sentence for the player naming the archive and where it was looked for.
-bool openArchives( std::string* problem = nullptr );
+[[nodiscard]] bool openArchives( std::string* problem = nullptr );
 
 // The sprite at the index of the asset's list, or the empty sprite. The reference stays valid for the whole run.
 const Sprite& getSprite( ImageId id, int32_t index );

@@ -127,7 +127,8 @@ void HotKeysLoad( const std::string& path )
         }
     }
 
-    HotKeySave();
+    // A file that cannot be written is logged by the save; the hotkeys just loaded stay in use.
+    static_cast<void>( HotKeySave() );
 }
 
 std::vector<TinyConfig::RefusedLine> findRefusedHotKeyLines( const TinyConfig& config )

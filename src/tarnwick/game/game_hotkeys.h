@@ -44,7 +44,7 @@ std::vector<TinyConfig::RefusedLine> findRefusedHotKeyLines( const TinyConfig& c
 
 // Writes "tarnwick.key" in the configuration directory, replacing the old file only once the new text is
 // completely on disk. False (with an ERROR line) when that fails; the old file is then unchanged.
-bool HotKeySave();
+[[nodiscard]] bool HotKeySave();
 
 // The text of the hotkey file.
 std::string HotKeyGetFileContent();

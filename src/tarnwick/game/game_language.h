@@ -57,7 +57,7 @@ std::vector<std::string> findLanguageCatalogues( SupportedLanguage language );
 // Makes the catalogue of the language that the setting "lang" names current: "lang/<code>.mo", the last one found
 // in the data directories. English loads nothing. Without such a file (one ERROR line names the file and the
 // folders searched) or with a damaged one, the texts stay English. True when a catalogue is current.
-bool loadLanguageCatalogue();
+[[nodiscard]] bool loadLanguageCatalogue();
 
 // Sets the setting "lang" to a language for its lifetime and then puts the old text back unchanged.
 class LanguageSwitcher

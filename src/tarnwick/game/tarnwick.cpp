@@ -1,7 +1,6 @@
 // The program's entry point: start-up in a fixed order, the main menu, shutdown in reverse.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -139,9 +138,7 @@ void reportMissingGameData( const std::string& problem )
 
     // Drivers without windows cannot show a message box (and the X11 fallback must not open one behind them).
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool canShowWindow =
-        driver != nullptr && std::strcmp( driver, "dummy" ) != 0 && std::strcmp( driver, "offscreen" ) != 0;
-    if ( canShowWindow ) {
+    if ( driver != nullptr && !isWindowlessVideoDriver( driver ) ) {
         SDL_ShowSimpleMessageBox( SDL_MESSAGEBOX_ERROR, "tarnwick", problem.c_str(), nullptr );
     }
 }
@@ -178,7 +175,8 @@ int runApplication( int argc, char** argv )
     }
 
     const std::string configDirectory = getConfigDirectory( APPLICATION_NAME );
-    createDirectories( configDirectory );
+    // A folder that cannot be made is reported once the log is open, by warnIfNothingIsSaved.
+    static_cast<void>( createDirectories( configDirectory ) );
 
     loadConfiguration();
 
@@ -187,7 +185,8 @@ int runApplication( int argc, char** argv )
     warnIfNothingIsSaved( configDirectory, isLogOpen );
 
     // The texts of the language that the settings name, before the hotkeys are read by their translated names.
-    tarnwick::loadLanguageCatalogue();
+    // Without its catalogue (logged) the texts stay English.
+    static_cast<void>( tarnwick::loadLanguageCatalogue() );
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     if ( reportUnreachableDisplay() ) {

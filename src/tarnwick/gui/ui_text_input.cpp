@@ -76,6 +76,136 @@ std::vector<TextLineInfo> TextInput::_getInputLines( const int32_t maxWidth ) co
     return lines;
 }
 
+namespace
+{
+    // The characters of a one-row text input that show: a window around the cursor, with an ellipsis on each side
+    // where the text is cut off. The window shows four characters beyond the cursor where it can, and a short head or
+    // tail that fits is shown instead of its ellipsis.
+    class RowWindow
+    {
+    public:
+        RowWindow( const uint8_t* data, const int32_t count, const FontType& fontType, const int32_t maxWidth )
+            : _data( data ), _count( count ), _fontType( fontType ),
+              _oneEllipsisRoom( maxWidth - getEllipsisWidth( fontType ) ),
+              _twoEllipsesRoom( _oneEllipsisRoom - getEllipsisWidth( fontType ) )
+        {}
+
+        // The window that held the cursor before starts the search, so the text does not jump while the cursor moves.
+        void fit( const int32_t cursor, const int32_t previousBegin )
+        {
+            _startNearCursor( cursor, previousBegin );
+            _cutToRoom();
+            _slideRightToCursor( cursor );
+            _extendLeft();
+            _showShortTail();
+            _showShortHead();
+        }
+
+        int32_t begin() const { return _begin; }
+        int32_t length() const { return _length; }
+
+    private:
+        static constexpr int32_t CURSOR_MARGIN = 4;
+        static constexpr int32_t SHORT_TAIL = 4;
+        static constexpr int32_t SHORT_HEAD = 3;
+
+        int32_t _charWidth( const int32_t index ) const { return getCharWidth( _data[index], _fontType ); }
+
+        int32_t _widthOf( int32_t first, int32_t last ) const
+        {
+            first = std::clamp( first, 0, _count );
+            last = std::clamp( last, first, _count );
+            int32_t width = 0;
+            for ( int32_t i = first; i < last; ++i ) {
+                width += _charWidth( i );
+            }
+            return width;
+        }
+
+        int32_t _end() const { return _begin + _length; }
+
+        // Room beside one ellipsis when the window reaches the end, else beside two.
+        int32_t _room() const { return _end() == _count ? _oneEllipsisRoom : _twoEllipsesRoom; }
+
+        // Keep the window where it was unless the cursor moved left of it.
+        void _startNearCursor( const int32_t cursor, const int32_t previousBegin )
+        {
+            _begin = cursor > CURSOR_MARGIN ? std::min( cursor - CURSOR_MARGIN, previousBegin ) : 0;
+            ENGINE_CHECK( _begin <= _count );
+            _length = _count - _begin;
+            _width = _widthOf( _begin, _count );
+        }
+
+        void _cutToRoom()
+        {
+            if ( _width <= _oneEllipsisRoom ) {
+                return;
+            }
+            const int32_t room = _begin > 0 ? _twoEllipsesRoom : _oneEllipsisRoom;
+            _length = getMaxCharacterCount( _data + _begin, _count - _begin, _fontType, room );
+            _width = _widthOf( _begin, _end() );
+        }
+
+        // Slide right until the margin after the cursor shows.
+        void _slideRightToCursor( const int32_t cursor )
+        {
+            while ( _end() < cursor + CURSOR_MARGIN && _end() < _count ) {
+                _width += _charWidth( _end() );
+                ++_length;
+                const int32_t room = _room();
+                while ( _width > room && _length > 0 ) {
+                    _width -= _charWidth( _begin );
+                    ++_begin;
+                    --_length;
+                }
+                while ( _end() < _count && _width + _charWidth( _end() ) <= _twoEllipsesRoom ) {
+                    _width += _charWidth( _end() );
+                    ++_length;
+                }
+            }
+        }
+
+        void _extendLeft()
+        {
+            while ( _begin > 0 && _width + _charWidth( _begin - 1 ) <= _room() ) {
+                --_begin;
+                ++_length;
+                _width += _charWidth( _begin );
+            }
+        }
+
+        void _showShortTail()
+        {
+            const int32_t end = _end();
+            if ( end < _count && _count - end < SHORT_TAIL ) {
+                const int32_t tailWidth = _widthOf( end, _count );
+                if ( tailWidth <= _oneEllipsisRoom - _width ) {
+                    _length = _count - _begin;
+                    _width += tailWidth;
+                }
+            }
+        }
+
+        void _showShortHead()
+        {
+            if ( _begin > 0 && _begin <= SHORT_HEAD && _widthOf( 0, _begin ) <= _oneEllipsisRoom - _width ) {
+                _begin = 0;
+                _length = getMaxCharacterCount( _data, _count, _fontType, _oneEllipsisRoom );
+            }
+        }
+
+        const uint8_t* _data;
+        const int32_t _count;
+        const FontType& _fontType;
+        const int32_t _oneEllipsisRoom;
+        const int32_t _twoEllipsesRoom;
+
+        int32_t _begin{ 0 };
+        int32_t _length{ 0 };
+        int32_t _width{ 0 };
+    };
+} // namespace
+
 void TextInput::fitToOneRow( const int32_t maxWidth )
 {
     if ( maxWidth <= 0 || _text.empty() ) {
@@ -85,79 +215,16 @@ void TextInput::fitToOneRow( const int32_t maxWidth )
     }
     const TextLanguageScope languageScope( _language );
 
-    const int32_t count = size();
-    const int32_t cursor = _cursorPositionInText;
-    const auto charWidth = [this]( const int32_t index ) { return getCharWidth( data()[index], _fontType ); };
-
-    _visibleTextLength = count;
-    if ( _getWidth( 0, count ) < maxWidth ) {
+    if ( _getWidth( 0, size() ) < maxWidth ) {
         _visibleTextBeginPos = 0;
+        _visibleTextLength = size();
         return;
     }
 
-    // Keep the window where it was unless the cursor moved left of it.
-    _visibleTextBeginPos = cursor >= 5 ? std::min( cursor - 4, _visibleTextBeginPos ) : 0;
-    ENGINE_CHECK( _visibleTextBeginPos <= _visibleTextLength );
-    _visibleTextLength -= _visibleTextBeginPos;
-    int32_t width = _getWidth( _visibleTextBeginPos, count );
-
-    const int32_t ellipsisWidth = getEllipsisWidth( _fontType );
-    // Room beside one ellipsis and beside two.
-    const int32_t oneEllipsisRoom = maxWidth - ellipsisWidth;
-    const int32_t twoEllipsesRoom = oneEllipsisRoom - ellipsisWidth;
-    const auto roomOfWindow = [&]() {
-        return _visibleTextBeginPos + _visibleTextLength == count ? oneEllipsisRoom : twoEllipsesRoom;
-    };
-
-    if ( width > oneEllipsisRoom ) {
-        const int32_t room = _visibleTextBeginPos > 0 ? twoEllipsesRoom : oneEllipsisRoom;
-        _visibleTextLength =
-            getMaxCharacterCount( data() + _visibleTextBeginPos, count - _visibleTextBeginPos, _fontType, room );
-        width = _getWidth( _visibleTextBeginPos, _visibleTextBeginPos + _visibleTextLength );
-    }
-
-    // Slide right until four characters after the cursor show.
-    int32_t next = _visibleTextBeginPos + _visibleTextLength;
-    while ( next < cursor + 4 && next < count ) {
-        width += charWidth( next );
-        ++_visibleTextLength;
-        ++next;
-        const int32_t room = roomOfWindow();
-        while ( width > room && _visibleTextLength > 0 ) {
-            width -= charWidth( _visibleTextBeginPos );
-            ++_visibleTextBeginPos;
-            --_visibleTextLength;
-        }
-        while ( next < count && width + charWidth( next ) <= twoEllipsesRoom ) {
-            width += charWidth( next );
-            ++_visibleTextLength;
-            ++next;
-        }
-    }
-
-    // Extend left while there is room.
-    while ( _visibleTextBeginPos > 0 && width + charWidth( _visibleTextBeginPos - 1 ) <= roomOfWindow() ) {
-        --_visibleTextBeginPos;
-        ++_visibleTextLength;
-        width += charWidth( _visibleTextBeginPos );
-    }
-
-    // A short tail that fits is shown rather than an ellipsis.
-    const int32_t end = _visibleTextBeginPos + _visibleTextLength;
-    if ( end < count && count - end < 4 ) {
-        const int32_t tailWidth = _getWidth( end, count );
-        if ( tailWidth <= oneEllipsisRoom - width ) {
-            _visibleTextLength = count - _visibleTextBeginPos;
-            width += tailWidth;
-        }
-    }
-
-    // So is a short head.
-    if ( _visibleTextBeginPos > 0 && _visibleTextBeginPos <= 3 &&
-         _getWidth( 0, _visibleTextBeginPos ) <= oneEllipsisRoom - width ) {
-        _visibleTextBeginPos = 0;
-        _visibleTextLength = getMaxCharacterCount( data(), count, _fontType, oneEllipsisRoom );
-    }
+    RowWindow window( data(), size(), _fontType, maxWidth );
+    window.fit( _cursorPositionInText, _visibleTextBeginPos );
+    _visibleTextBeginPos = window.begin();
+    _visibleTextLength = window.length();
 
     ENGINE_CHECK( _cursorPositionInText >= _visibleTextBeginPos );
 }

@@ -1,3 +1,4 @@
+// Test label: threads
 // The audio manager on the sample data, with the audio device open on SDL's dummy driver and its worker running.
 #include <chrono>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Test label: threads
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Test label: threads
 #include <map>
 #include <set>
 #include <string>

@@ -65,17 +65,6 @@ protected:
         Translation::reset();
     }
 };
-
-void pushKey( SDL_Keycode keycode, uint16_t sdlModifiers = KMOD_NONE )
-{
-    SDL_Event event;
-    SDL_zero( event );
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = keycode;
-    event.key.keysym.mod = sdlModifiers;
-    pushEvent( event );
-}
 } // namespace
 
 TEST_F( HotKeysTest, WithoutAFileTheDefaultsAreWritten )
@@ -148,7 +137,7 @@ TEST_F( HotKeysTest, TwoEventsOnOneKeyBothReact )
     Game::setHotKeyForEvent( HotKeyEvent::DEFAULT_DOWN, Key::KEY_ESCAPE );
     EventProcessing::EventEngine& engine = EventProcessing::EventEngine::instance();
 
-    pushKey( SDLK_ESCAPE );
+    pushKey( SDL_KEYDOWN, SDLK_ESCAPE );
     ASSERT_TRUE( engine.handleEvents() );
     EXPECT_TRUE( Game::HotKeyPressEvent( HotKeyEvent::DEFAULT_CANCEL ) );
     EXPECT_TRUE( Game::HotKeyPressEvent( HotKeyEvent::DEFAULT_DOWN ) );

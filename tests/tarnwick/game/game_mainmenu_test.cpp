@@ -1,3 +1,4 @@
+// Test label: threads
 // The main menu on the kit's sample data, headless: SDL's dummy video driver makes no window, so a recording render
 // engine keeps what the menu renders, events pushed into SDL's queue drive its loop pass by pass, and SDL's disk
 // audio driver writes what it sounds.
@@ -370,7 +371,9 @@ TEST_P( MenuScenarioTest, LooksRendersAndClicksFollowEachStep )
 }
 
 INSTANTIATE_TEST_SUITE_P( Scenarios, MenuScenarioTest, testing::ValuesIn( menuScenarios() ),
-                          []( const testing::TestParamInfo<MenuScenario>& info ) { return info.param.name; } );
+                          []( const testing::TestParamInfo<MenuScenario>& paramInfo ) {
+                              return paramInfo.param.name;
+                          } );
 
 TEST_F( MainMenuTest, CatalogueButtonTakesItsAreasFromItsLayers )
 {

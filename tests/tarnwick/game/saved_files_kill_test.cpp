@@ -1,5 +1,6 @@
 // A process killed with SIGKILL while it saves its settings and hotkeys never leaves a torn file: each file holds,
-// whole, either the text it had before or the text being saved.
+// whole, either the text it had before or the text being saved. The saving process is stopped after each step of
+// each file's save and killed there; a second test kills it at random moments instead.
 
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "engine/localevent.h"
 #include "engine/screen.h"
+#include "engine/system.h"
 #include "support/temp_directory.h"
 #include "tarnwick/game/game_hotkeys.h"
 #include "tarnwick/game/settings.h"
@@ -69,6 +71,39 @@ SavedTexts textsOf( const bool second )
     }
 }
 
+// Where the saving process stops: after this step of the save of the file whose path ends with this name.
+struct StopPoint
+{
+    FileReplaceStep step;
+    std::string fileName;
+};
+
+StopPoint stopPoint;
+
+bool endsWith( const std::string& text, const std::string& suffix )
+{
+    return text.size() >= suffix.size() && text.compare( text.size() - suffix.size(), suffix.size(), suffix ) == 0;
+}
+
+// Stops the process (SIGSTOP) at the stop point; the test then kills it there.
+void stopAtStopPoint( const FileReplaceStep step, const std::string& path )
+{
+    if ( step == stopPoint.step && endsWith( path, stopPoint.fileName ) ) {
+        raise( SIGSTOP );
+    }
+}
+
+// Saves the second state once, stopping at the stop point; ends with status 0 when it never got there.
+[[noreturn]] void saveUntilStopped()
+{
+    setFileReplaceObserver( stopAtStopPoint );
+    applyState( true );
+    if ( !Settings::instance().save() || !Game::HotKeySave() ) {
+        _exit( 2 );
+    }
+    _exit( 0 );
+}
+
 class SavedFilesUnderKill : public testing::Test
 {
 protected:
@@ -88,7 +123,68 @@ protected:
     TempDirectory home;
 };
 
-TEST_F( SavedFilesUnderKill, EachFileIsTheOldTextOrTheNewOne )
+TEST_F( SavedFilesUnderKill, KillAfterEachStepLeavesTheOldTextUntilTheRename )
+{
+    const SavedTexts first = textsOf( false );
+    const SavedTexts second = textsOf( true );
+    ASSERT_NE( first.settings, second.settings );
+    ASSERT_NE( first.hotkeys, second.hotkeys );
+
+    struct Case
+    {
+        FileReplaceStep step;
+        const char* stepName;
+        // Whether the file that is being saved holds the new text after the step.
+        bool isReplaced;
+    };
+    const Case steps[] = {
+        { FileReplaceStep::TEMPORARY_OPENED, "temporary file opened", false },
+        { FileReplaceStep::CONTENTS_WRITTEN, "contents written", false },
+        { FileReplaceStep::CONTENTS_SYNCED, "contents synced", false },
+        { FileReplaceStep::TEMPORARY_CLOSED, "temporary file closed", false },
+        { FileReplaceStep::RENAMED, "renamed over the old file", true },
+    };
+
+    // The settings are saved first, then the hotkeys.
+    for ( const bool isHotkeyFile : { false, true } ) {
+        for ( const Case& testCase : steps ) {
+            SCOPED_TRACE( std::string( isHotkeyFile ? "hotkeys" : "settings" ) + ", " + testCase.stepName );
+            writeTextFile( configPath(), first.settings );
+            writeTextFile( hotkeyPath(), first.hotkeys );
+            std::filesystem::remove( configPath() + ".tmp" );
+            std::filesystem::remove( hotkeyPath() + ".tmp" );
+            stopPoint = { testCase.step, isHotkeyFile ? "tarnwick.key" : "tarnwick.cfg" };
+
+            const pid_t child = fork();
+            ASSERT_GE( child, 0 );
+            if ( child == 0 ) {
+                saveUntilStopped();
+            }
+            int status = 0;
+            ASSERT_EQ( waitpid( child, &status, WUNTRACED ), child );
+            const bool stopped = WIFSTOPPED( status );
+            if ( stopped ) {
+                ASSERT_EQ( ::kill( child, SIGKILL ), 0 );
+                ASSERT_EQ( waitpid( child, &status, 0 ), child );
+            }
+            ASSERT_TRUE( stopped ) << "the save never reached the step, status " << status;
+
+            const std::string& savedPath = isHotkeyFile ? hotkeyPath() : configPath();
+            const std::string& oldText = isHotkeyFile ? first.hotkeys : first.settings;
+            const std::string& newText = isHotkeyFile ? second.hotkeys : second.settings;
+            EXPECT_EQ( readTextFile( savedPath ), testCase.isReplaced ? newText : oldText );
+            // Before the rename the new text waits in the temporary file; afterwards that is gone.
+            EXPECT_EQ( std::filesystem::exists( savedPath + ".tmp" ), !testCase.isReplaced );
+            // The file saved before is whole and new; the one saved after is untouched.
+            EXPECT_EQ( readTextFile( configPath() ),
+                       isHotkeyFile || testCase.isReplaced ? second.settings : first.settings );
+            EXPECT_EQ( readTextFile( hotkeyPath() ),
+                       isHotkeyFile && testCase.isReplaced ? second.hotkeys : first.hotkeys );
+        }
+    }
+}
+
+TEST_F( SavedFilesUnderKill, EachFileIsTheOldTextOrTheNewOneUnderRandomKills )
 {
     const SavedTexts first = textsOf( false );
     const SavedTexts second = textsOf( true );
