@@ -6,7 +6,7 @@
 # Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
 # caches and sources stay untouched.
 #
-# Usage: scripts/deps.sh TARGET      (TARGET: windows)
+# Usage: scripts/deps.sh TARGET      (TARGET: windows, web)
 # Prints the prefixes, one a line, on standard output; everything else goes to standard error.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -123,9 +123,10 @@ build_package() {
             [ -f "$found" ] && version=$(basename "$(dirname "$found")") && version=${version#"$package"-}
         done
     fi
-    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-$version/.complete" ]; then
+    # A prefix is named without the version's epoch, as Debian names its files: make takes no colon in a path.
+    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-${version#*:}/.complete" ]; then
         say "$package $version: cached"
-        built_prefix="$cache_root/$target/$package-$version"
+        built_prefix="$cache_root/$target/$package-${version#*:}"
         return 0
     fi
     work_dir=$(mktemp -d)
@@ -145,7 +146,7 @@ build_package() {
         say "no source of $package could be fetched"
         return 1
     fi
-    prefix="$cache_root/$target/$package-$version"
+    prefix="$cache_root/$target/$package-${version#*:}"
     say "$package $version: building into $prefix"
     rm -rf "$prefix"
     "$builder" "$source" "$prefix" "$work_dir/build" >&2
@@ -183,7 +184,8 @@ windows_sdl2_mixer() {
     cmake --install "$build" >/dev/null
 }
 
-# Static libraries for the data kit: libpng (with MinGW's zlib) and FreeType (without optional libraries).
+# Static libraries for the data kit: libpng and FreeType, both with MinGW's zlib (FreeType's own copy of zlib would
+# clash with it in the kit), FreeType without its other optional libraries.
 windows_libpng() {
     local source=$1 prefix=$2 build=$3
     nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
@@ -197,7 +199,7 @@ windows_freetype() {
     local source=$1 prefix=$2 build=$3
     nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
         -DFT_DISABLE_BROTLI=ON >/dev/null
     nice -n 10 cmake --build "$build" -j "$jobs"
     cmake --install "$build" >/dev/null
@@ -227,10 +229,105 @@ build_windows() {
     echo "$built_prefix"
 }
 
+# --- web: Emscripten (WebAssembly with threads), static libraries --------------------------------------------
+
+web_flags="-pthread -O2"
+
+# Compiles C files into objects under DIR: one emcc per processor, each given its share of the files at once,
+# since starting emcc costs more than compiling most files. The files' names must differ.
+web_compile() {
+    local dir=$1 flags=$2
+    shift 2
+    local files=("$@") pids=() part i
+    for ((part = 0; part < jobs; ++part)); do
+        local share=()
+        for ((i = part; i < ${#files[@]}; i += jobs)); do
+            share+=("${files[i]}")
+        done
+        mkdir -p "$dir/part$part"
+        # shellcheck disable=SC2086 # the flags are words
+        (cd "$dir/part$part" && nice -n 10 emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
+        pids+=($!)
+    done
+    local failed=0
+    for ((part = 0; part < jobs; ++part)); do
+        wait "${pids[part]}" || { failed=1; tail -n 40 "$dir/part$part.log" >&2; }
+    done
+    return $failed
+}
+
+# zlib's own build makes the shared library too; the static library needs only its C files.
+web_zlib() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include"
+    local files=() name
+    for name in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+        uncompr zutil; do
+        files+=("$source/$name.c")
+    done
+    web_compile "$build" "$web_flags -DZ_HAVE_UNISTD_H" "${files[@]}"
+    emar rcs "$prefix/lib/libz.a" "$build"/part*/*.o
+    cp "$source/zlib.h" "$source/zconf.h" "$prefix/include/"
+}
+
+# SDL ships its configuration for Emscripten (include/SDL_config_emscripten.h, threads on with -pthread), so its
+# sources are compiled directly: probing the compiler through emcc takes many minutes and finds nothing that
+# header does not say. Files of drivers that the header leaves out compile to nothing.
+web_sdl2() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include/SDL2"
+    local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
+        filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm loadso/dlopen locale
+        locale/emscripten misc misc/emscripten power power/emscripten render render/opengles2 render/software
+        sensor sensor/dummy stdlib thread thread/pthread timer timer/unix video video/emscripten video/yuv2rgb)
+    local files=() dir
+    for dir in "${dirs[@]}"; do
+        files+=("$source/src/$dir"/*.c)
+    done
+    web_compile "$build" "$web_flags -I$source/include -I$source/src -I$source/src/video/khronos" "${files[@]}"
+    emar rcs "$prefix/lib/libSDL2.a" "$build"/part*/*.o
+    cp "$source/include"/*.h "$prefix/include/SDL2/"
+}
+
+# The decoders that need no outside library, defined as SDL2_mixer's own build defines them: WAVE, OGG
+# (stb_vorbis), FLAC (dr_flac) and MP3 (dr_mp3).
+web_sdl2_mixer() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include/SDL2"
+    local version defines major minor micro
+    version=$(sed -n 's/^#define SDL_MIXER_\(MAJOR_VERSION\|MINOR_VERSION\|PATCHLEVEL\)[[:space:]]*\([0-9]*\).*/\2/p' \
+        "$source/include/SDL_mixer.h" | paste -sd ' ')
+    read -r major minor micro <<<"$version"
+    defines="-DBUILD_SDL -DSDL_BUILD_MAJOR_VERSION=$major -DSDL_BUILD_MINOR_VERSION=$minor"
+    defines+=" -DSDL_BUILD_MICRO_VERSION=$micro -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -DMUSIC_FLAC_DRFLAC"
+    defines+=" -DMUSIC_MP3_DRMP3"
+    web_compile "$build" "$web_flags $defines -I$source/include -I$source/src -I$source/src/codecs -I$sdl2_prefix/include/SDL2" \
+        "$source/src"/*.c "$source/src/codecs"/*.c
+    emar rcs "$prefix/lib/libSDL2_mixer.a" "$build"/part*/*.o
+    cp "$source/include/SDL_mixer.h" "$prefix/include/SDL2/"
+}
+
+build_web() {
+    command -v emcc >/dev/null || {
+        say "emscripten is missing (apt-get install emscripten)"
+        return 1
+    }
+    # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    build_package zlib zlib1g-dev native web_zlib
+    echo "$built_prefix"
+    build_package libsdl2 libsdl2-dev native web_sdl2
+    sdl2_prefix=$built_prefix
+    echo "$built_prefix"
+    build_package libsdl2-mixer libsdl2-mixer-dev native web_sdl2_mixer
+    echo "$built_prefix"
+}
+
 case "$target" in
     windows) build_windows ;;
+    web) build_web ;;
     *)
-        echo "usage: $0 TARGET   (TARGET: windows)" >&2
+        echo "usage: $0 TARGET   (TARGET: windows, web)" >&2
         exit 2
         ;;
 esac

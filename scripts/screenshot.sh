@@ -9,8 +9,10 @@ output=${1:-"$source_dir/docs/main-menu.png"}
 width=800
 height=600
 
-bash "$source_dir/scripts/build.sh" "$build_dir"
-cmake --build "$build_dir" --target sample_data >/dev/null
+# Only the program and the sample set are needed, not the tests.
+bash "$source_dir/scripts/setup.sh"
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target tarnwick sample_data >/dev/null
 
 work_dir=$(mktemp -d)
 xvfb_pid=""

@@ -8,8 +8,50 @@
 #include "engine/check.h"
 #include "engine/system.h"
 
+#if defined( _WIN32 )
+#include <windows.h>
+#endif
+
 namespace
 {
+// A Windows console shows the log's texts, which are in the ANSI code page, in that code page for the lifetime of
+// the process; elsewhere there is nothing to switch.
+class ConsoleCodePageGuard
+{
+public:
+    ConsoleCodePageGuard()
+    {
+#if defined( _WIN32 )
+        _original = GetConsoleOutputCP();
+        if ( _original != 0 ) {
+            SetConsoleOutputCP( GetACP() );
+        }
+#endif
+    }
+
+    ConsoleCodePageGuard( const ConsoleCodePageGuard& ) = delete;
+    ConsoleCodePageGuard& operator=( const ConsoleCodePageGuard& ) = delete;
+
+    ~ConsoleCodePageGuard()
+    {
+#if defined( _WIN32 )
+        if ( _original != 0 ) {
+            SetConsoleOutputCP( _original );
+        }
+#endif
+    }
+
+    uint32_t original() const
+    {
+        return _original;
+    }
+
+private:
+    uint32_t _original = 0;
+};
+
+const ConsoleCodePageGuard consoleCodePageGuard;
+
 // Constructed before the entry point runs and destroyed after it returns.
 std::ofstream logStream;
 std::mutex logMutex;
@@ -74,6 +116,11 @@ void logPlainLine( const std::string& text )
 
     logStream << text << '\n';
     logStream.flush();
+}
+
+uint32_t getOriginalConsoleCodePage()
+{
+    return consoleCodePageGuard.original();
 }
 
 std::string getTimeStamp()

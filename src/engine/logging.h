@@ -29,6 +29,10 @@ void logVerbose( const std::string& name, const std::string& message );
 // Writes the text and a line break without time stamp and level (the start-up banner).
 void logPlainLine( const std::string& text );
 
+// The console's output code page found at start, 0 without a console (always 0 outside Windows). While the
+// process runs, a console's output code page is the system's ANSI code page.
+uint32_t getOriginalConsoleCodePage();
+
 // Local time as "%d.%m.%Y %H:%M:%S", or "<TIMESTAMP ERROR>".
 std::string getTimeStamp();
 

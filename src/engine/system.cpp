@@ -1,5 +1,6 @@
 #include "engine/system.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +9,18 @@
 #include <memory>
 #include <system_error>
 
+#if defined( _WIN32 )
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/check.h"
 #include "engine/handles.h"
@@ -28,6 +38,106 @@ std::string getCachedDirectory( DirectoryCache& cache, const std::string& appNam
     }
 
     return cache.emplace( appName, getUserDirectory( appName ) ).first->second;
+}
+
+#if defined( _WIN32 )
+// Text in the given code page to wide characters; false for input that is not valid in it.
+bool toWideCharacters( const std::string& text, const UINT codePage, std::wstring& wide )
+{
+    const int size =
+        MultiByteToWideChar( codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>( text.size() ), nullptr, 0 );
+    if ( size <= 0 ) {
+        return false;
+    }
+
+    wide.resize( static_cast<size_t>( size ) );
+    return MultiByteToWideChar( codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>( text.size() ),
+                                wide.data(), size ) == size;
+}
+
+// Wide characters to the given code page; false when a character has no exact form there. The ANSI code page
+// neither substitutes a look-alike (best fit) nor the default character: either would silently change a name.
+bool fromWideCharacters( const std::wstring& wide, const UINT codePage, std::string& text )
+{
+    const bool isUtf8 = ( codePage == CP_UTF8 );
+    const DWORD flags = isUtf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefaultCharacter = FALSE;
+    BOOL* usedDefault = isUtf8 ? nullptr : &usedDefaultCharacter;
+
+    const int size = WideCharToMultiByte( codePage, flags, wide.data(), static_cast<int>( wide.size() ), nullptr, 0,
+                                          nullptr, usedDefault );
+    if ( size <= 0 || usedDefaultCharacter ) {
+        return false;
+    }
+
+    text.resize( static_cast<size_t>( size ) );
+    return WideCharToMultiByte( codePage, flags, wide.data(), static_cast<int>( wide.size() ), text.data(), size,
+                                nullptr, usedDefault ) == size &&
+           !usedDefaultCharacter;
+}
+
+bool convertThroughWideCharacters( const std::string& text, const CodePageDirection direction, std::string& result )
+{
+    const bool toUtf8 = ( direction == CodePageDirection::LOCAL_TO_UTF8 );
+    std::wstring wide;
+    return toWideCharacters( text, toUtf8 ? CP_ACP : CP_UTF8, wide ) &&
+           fromWideCharacters( wide, toUtf8 ? CP_UTF8 : CP_ACP, result );
+}
+#endif
+
+// Paths are local-code-page strings outside and the platform's native path type inside.
+std::filesystem::path toNativePath( const std::string& path )
+{
+#if defined( _WIN32 )
+    // Every byte sequence of a single-byte ANSI code page is valid; a broken multi-byte one names nothing.
+    std::wstring wide;
+    if ( !path.empty() && toWideCharacters( path, CP_ACP, wide ) ) {
+        return std::filesystem::path( wide );
+    }
+    return {};
+#else
+    return std::filesystem::path( path );
+#endif
+}
+
+std::string fromNativePath( const std::filesystem::path& path )
+{
+#if defined( _WIN32 )
+    // Wide characters to UTF-8, then to the ANSI code page.
+    std::string utf8;
+    if ( path.empty() || !fromWideCharacters( path.native(), CP_UTF8, utf8 ) ) {
+        return {};
+    }
+    return convertCodePage( utf8, CodePageDirection::UTF8_TO_LOCAL );
+#else
+    return path.string();
+#endif
+}
+
+// Makes the file's contents reach the disk before it replaces another.
+bool flushToDisk( std::FILE* file )
+{
+#if defined( _WIN32 )
+    return _commit( _fileno( file ) ) == 0;
+#else
+    return fsync( fileno( file ) ) == 0;
+#endif
+}
+
+// Replaces the target by the source in one step.
+bool replaceFile( const std::string& source, const std::string& target )
+{
+#if defined( _WIN32 )
+    const std::filesystem::path sourcePath = toNativePath( source );
+    const std::filesystem::path targetPath = toNativePath( target );
+    return !sourcePath.empty() && !targetPath.empty() &&
+           MoveFileExW( sourcePath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH ) !=
+               0;
+#else
+    std::error_code error;
+    std::filesystem::rename( source, target, error );
+    return !error;
+#endif
 }
 
 void ( *fileReplaceObserver )( FileReplaceStep step, const std::string& path ) = nullptr;
@@ -54,7 +164,7 @@ bool writeWholeFile( const std::string& path, const std::string& contents, const
     reportStep( FileReplaceStep::CONTENTS_WRITTEN, targetPath );
 
     // Data still in the buffer can fail to reach the disk: every step must report success.
-    if ( std::fflush( file.get() ) != 0 || fsync( fileno( file.get() ) ) != 0 ) {
+    if ( std::fflush( file.get() ) != 0 || !flushToDisk( file.get() ) ) {
         return false;
     }
     reportStep( FileReplaceStep::CONTENTS_SYNCED, targetPath );
@@ -64,6 +174,17 @@ bool writeWholeFile( const std::string& path, const std::string& contents, const
     }
     reportStep( FileReplaceStep::TEMPORARY_CLOSED, targetPath );
     return true;
+}
+
+// In a browser the per-user files live in memory and the page copies them to the browser's own storage; a file
+// that was just saved is handed over at once, so that it outlives the tab. Elsewhere the file is on disk already.
+void keepSavedFile()
+{
+#ifdef __EMSCRIPTEN__
+    // clang-format off
+    MAIN_THREAD_ASYNC_EM_ASM( { if ( Module[ "onUserFileSaved" ] ) Module[ "onUserFileSaved" ](); } );
+    // clang-format on
+#endif
 }
 } // namespace
 
@@ -100,13 +221,22 @@ std::string getUserDirectory( const std::string& appName )
 
 std::string concatPath( const std::string& left, const std::string& right )
 {
-    return ( std::filesystem::path( left ) / std::filesystem::path( right ) ).string();
+    return fromNativePath( toNativePath( left ) / toNativePath( right ) );
+}
+
+std::string getParentDirectory( const std::string& path )
+{
+    return fromNativePath( toNativePath( path ).parent_path() );
 }
 
 bool createDirectories( const std::string& path )
 {
+    if ( path.empty() ) {
+        return false;
+    }
+
     std::error_code error;
-    return std::filesystem::create_directories( path, error );
+    return std::filesystem::create_directories( toNativePath( path ), error );
 }
 
 bool isDirectory( const std::string& path )
@@ -116,7 +246,7 @@ bool isDirectory( const std::string& path )
     }
 
     std::error_code error;
-    return std::filesystem::is_directory( path, error );
+    return std::filesystem::is_directory( toNativePath( path ), error );
 }
 
 bool isRegularFile( const std::string& path )
@@ -126,7 +256,7 @@ bool isRegularFile( const std::string& path )
     }
 
     std::error_code error;
-    return std::filesystem::is_regular_file( path, error );
+    return std::filesystem::is_regular_file( toNativePath( path ), error );
 }
 
 void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files )
@@ -135,15 +265,16 @@ void listFilesBySuffix( const std::string& directory, const std::string& suffix,
         return;
     }
 
-    for ( const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator( directory ) ) {
+    for ( const std::filesystem::directory_entry& entry :
+          std::filesystem::directory_iterator( toNativePath( directory ) ) ) {
         std::error_code error;
         if ( !entry.is_regular_file( error ) ) {
             continue;
         }
 
-        const std::string name = entry.path().filename().string();
+        const std::string name = fromNativePath( entry.path().filename() );
         if ( suffix.empty() || endsWithIgnoringCase( name, suffix ) ) {
-            files.emplace_back( entry.path().string() );
+            files.emplace_back( fromNativePath( entry.path() ) );
         }
     }
 }
@@ -160,14 +291,13 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
         return false;
     }
 
-    std::error_code error;
-    std::filesystem::rename( temporaryPath, path, error );
-    if ( error ) {
+    if ( !replaceFile( temporaryPath, path ) ) {
         std::remove( temporaryPath.c_str() );
         return false;
     }
     reportStep( FileReplaceStep::RENAMED, path );
 
+    keepSavedFile();
     return true;
 }
 
@@ -178,9 +308,39 @@ void setFileReplaceObserver( void ( *observer )( FileReplaceStep step, const std
 
 std::string convertCodePage( const std::string& text, CodePageDirection direction )
 {
-    // The local code page is UTF-8 on the systems this engine targets, so both directions are the identity.
-    ENGINE_CHECK( direction == CodePageDirection::LOCAL_TO_UTF8 || direction == CodePageDirection::UTF8_TO_LOCAL );
+    if ( !ENGINE_CHECK( direction == CodePageDirection::LOCAL_TO_UTF8 ||
+                        direction == CodePageDirection::UTF8_TO_LOCAL ) ) {
+        return text;
+    }
+
+#if defined( _WIN32 )
+    if ( text.empty() ) {
+        return {};
+    }
+
+    // The same titles and names are converted over and over.
+    thread_local std::map<CodePageDirection, std::map<std::string, std::string>> cache;
+    std::map<std::string, std::string>& entries = cache[direction];
+    const auto found = entries.find( text );
+    if ( found != entries.end() ) {
+        return found->second;
+    }
+
+    // A text that cannot be converted stays as it is, also for the next lookup.
+    std::string& converted = entries.emplace( text, text ).first->second;
+    if ( text.size() >= static_cast<size_t>( INT_MAX ) ) {
+        return converted;
+    }
+
+    std::string result;
+    if ( convertThroughWideCharacters( text, direction, result ) && !result.empty() ) {
+        converted = std::move( result );
+    }
+    return converted;
+#else
+    // The local code page is UTF-8 here, so both directions are the identity.
     return text;
+#endif
 }
 
 tm getLocalTime( time_t time )
@@ -188,7 +348,12 @@ tm getLocalTime( time_t time )
     tm result;
     std::memset( &result, 0, sizeof( result ) );
 
-    if ( !ENGINE_CHECK( localtime_r( &time, &result ) != nullptr ) ) {
+#if defined( _WIN32 )
+    const bool converted = ( localtime_s( &result, &time ) == 0 );
+#else
+    const bool converted = ( localtime_r( &time, &result ) != nullptr );
+#endif
+    if ( !ENGINE_CHECK( converted ) ) {
         std::memset( &result, 0, sizeof( result ) );
     }
 

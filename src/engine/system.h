@@ -21,6 +21,9 @@ std::string getUserDirectory( const std::string& appName );
 
 std::string concatPath( const std::string& left, const std::string& right );
 
+// The path without its last component ("/a/b" of "/a/b/c"); empty for a bare name.
+std::string getParentDirectory( const std::string& path );
+
 // True when a directory was created (false when it existed already or could not be made).
 [[nodiscard]] bool createDirectories( const std::string& path );
 bool isDirectory( const std::string& path );

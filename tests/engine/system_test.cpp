@@ -24,6 +24,17 @@ auto onFreshThread( Function function )
     return result;
 }
 
+// Paths written with "/" between parts, and "|" where the platform's separator joins two parts.
+std::string platformPath( std::string path )
+{
+    for ( char& character : path ) {
+        if ( character == '|' ) {
+            character = static_cast<char>( std::filesystem::path::preferred_separator );
+        }
+    }
+    return path;
+}
+
 struct EnvironmentGuard
 {
     explicit EnvironmentGuard( const char* name_ ) : name( name_ )
@@ -56,14 +67,29 @@ TEST( SystemPaths, ConcatenationFollowsThePathRule )
         const char* joined;
     };
     const Case cases[] = {
-        { "/a/b", "/c", "/c" },     // an absolute right part replaces the left
+        { "/a/b", "/c", "/c" },     // a right part from the root replaces the left
         { "/a/b/", "c", "/a/b/c" }, // no second separator
-        { "/a/b", "c", "/a/b/c" },  { "", "c", "c" }, { "/home/user", ".tarnwick", "/home/user/.tarnwick" },
+        { "/a/b", "c", "/a/b|c" },  { "", "c", "c" }, { "/home/user", ".tarnwick", "/home/user|.tarnwick" },
     };
 
     for ( const Case& testCase : cases ) {
         SCOPED_TRACE( std::string( testCase.left ) + " + " + testCase.right );
-        EXPECT_EQ( concatPath( testCase.left, testCase.right ), testCase.joined );
+        EXPECT_EQ( concatPath( testCase.left, testCase.right ), platformPath( testCase.joined ) );
+    }
+}
+
+TEST( SystemPaths, ParentDirectoryDropsTheLastComponent )
+{
+    struct Case
+    {
+        const char* path;
+        const char* parent;
+    };
+    const Case cases[] = { { "/a/b/tarnwick", "/a/b" }, { "tarnwick", "" }, { "", "" }, { "/a/b/", "/a/b" } };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.path );
+        EXPECT_EQ( getParentDirectory( testCase.path ), testCase.parent );
     }
 }
 
@@ -74,11 +100,14 @@ TEST( SystemPaths, UserDirectoryComesFromHomeThenAppDataThenSdl )
 
     setenv( "HOME", "/home/user", 1 );
     setenv( "APPDATA", "/appdata", 1 );
-    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ), "/home/user/.tarnwick" );
-    EXPECT_EQ( onFreshThread( []() { return getDataDirectory( "tarnwick" ); } ), "/home/user/.tarnwick" );
+    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ),
+               platformPath( "/home/user|.tarnwick" ) );
+    EXPECT_EQ( onFreshThread( []() { return getDataDirectory( "tarnwick" ); } ),
+               platformPath( "/home/user|.tarnwick" ) );
 
     unsetenv( "HOME" );
-    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ), "/appdata/tarnwick" );
+    EXPECT_EQ( onFreshThread( []() { return getConfigDirectory( "tarnwick" ); } ),
+               platformPath( "/appdata|tarnwick" ) );
 
     // SDL builds its preference path from XDG_DATA_HOME, so point that at a temporary directory.
     const EnvironmentGuard xdg( "XDG_DATA_HOME" );
@@ -103,7 +132,9 @@ TEST( SystemPaths, DirectoryCacheKeepsTheFirstAnswerOfAThread )
         result.push_back( getUserDirectory( "tarnwick" ) );
         return result;
     } );
-    EXPECT_EQ( answers, ( std::vector<std::string>{ "/first/.tarnwick", "/first/.tarnwick", "/second/.tarnwick" } ) );
+    EXPECT_EQ( answers,
+               ( std::vector<std::string>{ platformPath( "/first|.tarnwick" ), platformPath( "/first|.tarnwick" ),
+                                           platformPath( "/second|.tarnwick" ) } ) );
 }
 
 TEST( SystemFiles, StatusAndListingOfATree )
@@ -184,6 +215,9 @@ TEST( SystemFiles, CreateDirectoriesReportsWhetherItCreated )
 
 TEST( SystemText, CodePageConversionKeepsUtf8Text )
 {
+#if defined( _WIN32 )
+    GTEST_SKIP() << "the local code page is the ANSI code page here";
+#endif
     const std::string texts[] = { "", "tarnwick", "Caf\xC3\xA9", "\xFF\xFE not valid UTF-8" };
     for ( const std::string& text : texts ) {
         EXPECT_EQ( convertCodePage( text, CodePageDirection::LOCAL_TO_UTF8 ), text );

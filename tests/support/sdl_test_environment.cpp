@@ -5,7 +5,12 @@
 
 #include "engine/logging.h"
 #include "engine/screen.h"
+#if defined( _WIN32 )
+class XvfbServer
+{};
+#else
 #include "support/xvfb_server.h"
+#endif
 
 SdlTestEnvironment::SdlTestEnvironment( Options options ) : _options( std::move( options ) ) {}
 
@@ -14,10 +19,14 @@ SdlTestEnvironment::~SdlTestEnvironment() = default;
 void SdlTestEnvironment::SetUp()
 {
     if ( _options.video == Video::XVFB ) {
+#if defined( _WIN32 )
+        FAIL() << "Real windows under Xvfb are tested in the Linux build only";
+#else
         _server = std::make_unique<XvfbServer>();
         ASSERT_TRUE( _server->start( 1280, 1024 ) ) << _server->log();
         setenv( "DISPLAY", _server->display().c_str(), 1 );
         setenv( "SDL_VIDEODRIVER", "x11", 1 );
+#endif
     } else {
         setenv( "SDL_VIDEODRIVER", "dummy", 1 );
     }

@@ -5,6 +5,9 @@
 
 namespace
 {
+// M_PI is a POSIX extension that strict C++17 (MinGW-w64 among them) does not declare.
+constexpr double TWO_PI = 6.283185307179586476925;
+
 void putText( std::vector<uint8_t>& bytes, const std::string& text )
 {
     bytes.insert( bytes.end(), text.begin(), text.end() );
@@ -24,10 +27,10 @@ std::vector<uint8_t> makeToneWave( const std::vector<ToneSegment>& segments, con
     double phase = 0;
     for ( const ToneSegment& segment : segments ) {
         const size_t count = static_cast<size_t>( segment.seconds * TONE_SAMPLE_RATE );
-        const double step = 2 * M_PI * segment.frequency / TONE_SAMPLE_RATE;
+        const double step = TWO_PI * segment.frequency / TONE_SAMPLE_RATE;
         for ( size_t i = 0; i < count; ++i ) {
             samples.push_back( static_cast<int16_t>( std::lround( std::sin( phase ) * amplitude * 32767 ) ) );
-            phase = std::fmod( phase + step, 2 * M_PI );
+            phase = std::fmod( phase + step, TWO_PI );
         }
     }
 

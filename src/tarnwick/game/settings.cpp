@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
 #include "engine/logging.h"
@@ -81,7 +80,7 @@ std::string judgeValue( const std::string& key, const std::string& value )
 
 std::string getProgramDirectory( const std::string& programPath )
 {
-    return std::filesystem::path( programPath ).parent_path().string();
+    return getParentDirectory( programPath );
 }
 } // namespace
 

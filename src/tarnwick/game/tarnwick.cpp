@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+// On Windows SDL's own entry point (WinMain of SDL2main) calls main with the arguments in UTF-8; elsewhere main is
+// the process's entry point.
+#if !defined( _WIN32 )
 #define SDL_MAIN_HANDLED
+#endif
 #include <SDL.h>
 
 #include "engine/core.h"
@@ -143,16 +147,20 @@ void reportMissingGameData( const std::string& problem )
     }
 }
 
-// A player whose settings folder cannot be used would otherwise lose every change without a word.
+// A player whose settings folder cannot be used would otherwise lose every change without a word. A program
+// without a console (on Windows) has the log for it too, when the log could be opened elsewhere.
 void warnIfNothingIsSaved( const std::string& configDirectory, const bool isLogOpen )
 {
+    std::string problem;
     if ( configDirectory.empty() ) {
-        std::fprintf( stderr, "No settings folder could be found: settings, hotkeys and the log will not be saved.\n" );
+        problem = "No settings folder could be found: settings, hotkeys and the log will not be saved.";
     } else if ( !isDirectory( configDirectory ) || !isLogOpen ) {
-        std::fprintf( stderr,
-                      "The settings folder %s cannot be created or written to: settings, hotkeys and the log will "
-                      "not be saved.\n",
-                      configDirectory.c_str() );
+        problem = "The settings folder " + configDirectory +
+                  " cannot be created or written to: settings, hotkeys and the log will not be saved.";
+    }
+    if ( !problem.empty() ) {
+        logError( "SDL_main", problem );
+        std::fprintf( stderr, "%s\n", problem.c_str() );
     }
 }
 
@@ -171,7 +179,8 @@ bool reportUnreachableDisplay()
 int runApplication( int argc, char** argv )
 {
     if ( argc > 0 && argv[0] != nullptr ) {
-        tarnwick::Settings::instance().setProgramPath( argv[0] );
+        // Paths are held in the local code page.
+        tarnwick::Settings::instance().setProgramPath( convertCodePage( argv[0], CodePageDirection::UTF8_TO_LOCAL ) );
     }
 
     const std::string configDirectory = getConfigDirectory( APPLICATION_NAME );

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the engine for web browsers and tests it in headless Chromium:
+#   installs what is missing (Debian's emscripten and chromium, the native build's packages), builds SDL2,
+#   SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native sample data set and the
+#   frames the page must show, builds the site into build-web/ and runs the browser tests (tests/web).
+# Then `node build-web/serve.mjs` serves the site at http://127.0.0.1:8080/.
+# TARNWICK_WEB_SKIP_TESTS=1 builds the site only.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+native_dir="$source_dir/build"
+web_dir="$source_dir/build-web"
+frames_dir="$web_dir/test-frames"
+started=$SECONDS
+
+section() { echo "== web: $* ($((SECONDS - started)) s)"; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+section "installing what is missing"
+bash "$source_dir/scripts/setup.sh"
+missing=()
+command -v emcc >/dev/null || missing+=(emscripten)
+command -v chromium >/dev/null || missing+=(chromium)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+    as_root apt-get update -q >/dev/null
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
+fi
+# Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+section "SDL2, SDL2_mixer and zlib for the web"
+mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
+[ ${#prefixes[@]} -eq 3 ] || { echo "scripts/deps.sh web did not give three prefixes" >&2; exit 1; }
+
+section "the native sample data set, its menu frames and the native window"
+cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$native_dir" -j "$(nproc)" --target tarnwick sample_data menu_frames_writer
+rm -rf "$frames_dir"
+mkdir -p "$frames_dir"
+"$native_dir/tests/menu_frames_writer" "$frames_dir"
+# A music archive without the menu's music, so that the sound tests hear the clicks alone.
+mkdir -p "$frames_dir/quiet/entries"
+echo "no music" >"$frames_dir/quiet/entries/readme.q7d"
+"$native_dir/tools/q7r-kit" pack "$frames_dir/quiet/entries" "$frames_dir/quiet/music.q7r" >/dev/null
+bash "$source_dir/scripts/screenshot.sh" "$frames_dir/linux-menu.png" >/dev/null
+convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
+
+section "the site"
+emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
+    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" \
+    -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" >/dev/null
+cmake --build "$web_dir" -j "$(nproc)" --target tarnwick
+
+wasm="$web_dir/tarnwick.wasm"
+echo "tarnwick.wasm: $(stat -c %s "$wasm") bytes, $(gzip -9c "$wasm" | wc -c) gzipped;" \
+    "tarnwick.data: $(stat -c %s "$web_dir/tarnwick.data") bytes"
+
+if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
+    echo "The site is in $web_dir: node $web_dir/serve.mjs"
+    exit 0
+fi
+
+section "browser tests"
+cd "$source_dir/tests/web"
+# puppeteer-core drives Debian's chromium and downloads no browser.
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
+TARNWICK_WEB_SITE="$web_dir" TARNWICK_WEB_FRAMES="$frames_dir" TARNWICK_WEB_SAMPLE="$native_dir/sample/data" \
+    CHROMIUM=$(command -v chromium) node --test --test-concurrency=1 --test-reporter=spec
+section "done"

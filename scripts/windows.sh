@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Windows programs, cross-built on Debian: installs what is missing, builds SDL2 and SDL2_mixer for Windows
+# from Debian's source packages (or takes them from the cache, scripts/deps.sh), builds the engine, the data kit and
+# the tests with MinGW-w64, runs the tests under Wine, and writes the zip and the installer into build-windows/.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+cd "$source_dir"
+build_dir=$source_dir/build-windows
+jobs=$(nproc)
+started=$SECONDS
+
+step() { echo "=== $* ($(date -u +%H:%M:%S), $((SECONDS - started)) s)"; }
+
+step "Debian packages"
+bash scripts/setup.sh windows
+
+step "Libraries for Windows"
+prefixes=$(bash scripts/deps.sh windows)
+TARNWICK_WINDOWS_PREFIXES=$(paste -s -d ';' <<<"$prefixes")
+export TARNWICK_WINDOWS_PREFIXES
+
+# One private Wine prefix for this run (the build runs the kit under Wine to write the sample data set); its Wine
+# server stays up while the tests start one program after another.
+wine_home=$(mktemp -d)
+export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$wine_home"
+}
+trap cleanup EXIT
+step "Wine prefix"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+bash scripts/wine-run.sh
+
+step "Engine, data kit and tests"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+step "Tests under Wine"
+ctest --preset windows -j "$jobs" --timeout 600
+
+step "Packages"
+(cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
+ls -l "$build_dir"/tarnwick-*-win64.*
+
+step "Import tables of the zip's programs and DLLs"
+# Each may import only DLLs that travel in the zip and DLLs that every Windows has.
+system_dlls="kernel32 user32 gdi32 msvcrt advapi32 shell32 ole32 oleaut32 imm32 winmm version setupapi cfgmgr32 \
+    shlwapi dinput8 dxgi d3d9 d3d11 d3d12 dwmapi hid ws2_32 uxtheme comdlg32 rpcrt4 dsound"
+unpacked=$wine_home/zip
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$build_dir/tarnwick-"*"-win64.zip")
+shipped=$(cd "$unpacked" && ls -- *.dll | tr '[:upper:]' '[:lower:]')
+import_failure=0
+for binary in "$unpacked"/*.exe "$unpacked"/*.dll; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }')
+    echo "$(basename "$binary"): $(echo $imports)"
+    for dll in $imports; do
+        name=$(echo "$dll" | tr '[:upper:]' '[:lower:]')
+        if ! grep -qx "$name" <<<"$shipped" && ! grep -qw "${name%.dll}" <<<"$system_dlls"; then
+            echo "  $(basename "$binary") imports $dll, which is neither in the zip nor part of Windows" >&2
+            import_failure=1
+        fi
+    done
+done
+[ "$import_failure" = 0 ]
+
+step "End to end under Wine"
+# The Linux program draws the reference frame; the README's build makes it, or it is built here.
+if [ ! -x build/tarnwick ]; then
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$jobs" --target tarnwick
+fi
+bash scripts/windows-e2e.sh "$(ls "$build_dir"/tarnwick-*-win64.zip)" build/tarnwick
+
+step "Done"

@@ -1,0 +1,299 @@
+// What the browser tests share: the site's server, headless Chromium, frames read from the page and from files,
+// their comparison, and the sound meter put into the page before the engine starts.
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import puppeteer from 'puppeteer-core';
+
+const here = new URL('.', import.meta.url).pathname;
+export const SITE_DIR = resolve(process.env.TARNWICK_WEB_SITE ?? join(here, '../../build-web'));
+// menu.json, the expected menu frames and linux-menu.ppm, the native program's window on the same settings.
+export const FRAMES_DIR = resolve(process.env.TARNWICK_WEB_FRAMES ?? join(SITE_DIR, 'test-frames'));
+// The sample set's archives, given to the page as the player's own files; QUIET_MUSIC is a music archive
+// without the menu's music (scripts/web.sh packs it), so that only the clicks are heard.
+export const SAMPLE_DATA_DIR = resolve(process.env.TARNWICK_WEB_SAMPLE ?? join(here, '../../build/sample/data'));
+export const QUIET_MUSIC = join(FRAMES_DIR, 'quiet', 'music.q7r');
+const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+export const HOME = '/home/web_user';
+export const SETTINGS_FILE = HOME + '/.tarnwick/tarnwick.cfg';
+// The native program's window is captured with the pointer here (scripts/screenshot.sh).
+export const LINUX_POINTER = { x: 600, y: 540 };
+
+export function menuLayout() {
+  return JSON.parse(readFileSync(join(FRAMES_DIR, 'menu.json'), 'utf8'));
+}
+
+// Starts the site's own server on a free port; resolves to { url, stop }.
+export function startServer() {
+  return new Promise((resolvePromise, reject) => {
+    const server = spawn(process.execPath, [join(SITE_DIR, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const found = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(output);
+      if (found) {
+        resolvePromise({ url: found[1], stop: () => server.kill() });
+      }
+    });
+    server.on('exit', (code) => reject(new Error('the server ended with ' + code + ': ' + output)));
+  });
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'tarnwick-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
+      '--force-device-scale-factor=1', '--use-fake-ui-for-media-stream'],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Counts sound onsets in what SDL hands the browser: a block with sound after at least `quietSeconds` of silence.
+// Installed before any page script runs; it only watches the audio, it changes nothing.
+function installSoundMeter() {
+  const meter = { contexts: [], blocks: 0, onsets: 0, loudBlocks: 0, quietSeconds: 1e9, peak: 0 };
+  window.__soundMeter = meter;
+  const Original = window.AudioContext || window.webkitAudioContext;
+  if (!Original) {
+    return;
+  }
+  class MeteredContext extends Original {
+    constructor(...args) {
+      super(...args);
+      meter.contexts.push(this);
+    }
+  }
+  window.AudioContext = MeteredContext;
+  window.webkitAudioContext = MeteredContext;
+  const property = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  const create = Original.prototype.createScriptProcessor;
+  Original.prototype.createScriptProcessor = function (...args) {
+    const node = create.apply(this, args);
+    let handler = null;
+    Object.defineProperty(node, 'onaudioprocess', {
+      get: () => handler,
+      set: (value) => {
+        handler = value;
+        property.set.call(node, value ? (event) => {
+          value.call(node, event);
+          const buffer = event.outputBuffer;
+          meter.blocks += 1;
+          let loud = false;
+          for (let channel = 0; channel < buffer.numberOfChannels && !loud; ++channel) {
+            const samples = buffer.getChannelData(channel);
+            for (let i = 0; i < samples.length; ++i) {
+              meter.peak = Math.max(meter.peak, Math.abs(samples[i]));
+              if (Math.abs(samples[i]) > 1e-4) {
+                loud = true;
+                break;
+              }
+            }
+          }
+          if (loud) {
+            meter.loudBlocks += 1;
+            if (meter.quietSeconds >= 0.25) {
+              meter.onsets += 1;
+            }
+            meter.quietSeconds = 0;
+          } else {
+            meter.quietSeconds += buffer.duration;
+          }
+        } : null);
+      },
+    });
+    return node;
+  };
+}
+
+// A page that records its console errors and uncaught exceptions, with the sound meter installed.
+export async function openPage(context, url, problems) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(installSoundMeter);
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push('console error: ' + message.text());
+    }
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  // The engine's message box is the browser's alert; the player closes it.
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  return page;
+}
+
+// Resolves once the engine's runtime runs (its files are readable from the page).
+export async function waitForRuntime(page) {
+  await page.waitForFunction(() => window.Module && Module.calledRun === true, { timeout: 60000 });
+}
+
+export async function readPageFile(page, path) {
+  return page.evaluate((file) => {
+    try {
+      return FS.readFile(file, { encoding: 'utf8' });
+    } catch {
+      return null;
+    }
+  }, path);
+}
+
+// Writes a file of the player's home and waits until the browser storage holds it.
+export async function writePageFile(page, path, text) {
+  await page.evaluate(async (file, contents) => {
+    FS.writeFile(file, contents);
+    await new Promise((done) => FS.syncfs(false, done));
+  }, path, text);
+}
+
+export async function canvasBox(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+}
+
+// The canvas as the page shows it, decoded into { width, height, rgb }.
+export async function canvasFrame(page) {
+  const box = await canvasBox(page);
+  const png = await page.screenshot({ clip: box, type: 'png', captureBeyondViewport: false });
+  return decodePng(Buffer.from(png));
+}
+
+// A minimal PNG reader for Chromium's screenshots: 8-bit RGB or RGBA, not interlaced.
+export function decodePng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let colourType = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('ascii', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colourType = body[9];
+      if (body[8] !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0) {
+        throw new Error('unsupported PNG layout');
+      }
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = colourType === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let value = line[i];
+      if (filter === 1) {
+        value += left;
+      } else if (filter === 2) {
+        value += up;
+      } else if (filter === 3) {
+        value += (left + up) >> 1;
+      } else if (filter === 4) {
+        const estimate = left + up - upLeft;
+        const toLeft = Math.abs(estimate - left);
+        const toUp = Math.abs(estimate - up);
+        const toUpLeft = Math.abs(estimate - upLeft);
+        value += toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+      }
+      pixels[y * stride + i] = value & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += channels, j += 3) {
+    rgb[j] = pixels[i];
+    rgb[j + 1] = pixels[i + 1];
+    rgb[j + 2] = pixels[i + 2];
+  }
+  return { width, height, rgb };
+}
+
+// A binary PPM (P6, maximum 255) as { width, height, rgb }.
+export function readPpm(path) {
+  const bytes = readFileSync(path);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(bytes.toString('latin1', 0, 64));
+  if (!header) {
+    throw new Error(path + ' is no binary PPM');
+  }
+  return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
+}
+
+// How many pixels differ outside the ignored rectangles ({ x, y, width, height }), and the first of them.
+export function compareFrames(actual, expected, ignored = []) {
+  if (actual.width !== expected.width || actual.height !== expected.height) {
+    return { count: -1, first: `sizes differ: ${actual.width}x${actual.height} against ${expected.width}x${expected.height}` };
+  }
+  let count = 0;
+  let first = '';
+  for (let y = 0; y < actual.height; ++y) {
+    for (let x = 0; x < actual.width; ++x) {
+      if (ignored.some((box) => x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height)) {
+        continue;
+      }
+      const i = (y * actual.width + x) * 3;
+      if (actual.rgb[i] !== expected.rgb[i] || actual.rgb[i + 1] !== expected.rgb[i + 1] ||
+          actual.rgb[i + 2] !== expected.rgb[i + 2]) {
+        if (count === 0) {
+          first = `(${x}, ${y}) is ${actual.rgb.subarray(i, i + 3).join(',')}, expected ${expected.rgb.subarray(i, i + 3).join(',')}`;
+        }
+        count += 1;
+      }
+    }
+  }
+  return { count, first };
+}
+
+// The software cursor at the pointer, left out of every comparison.
+export function cursorArea(pointer) {
+  return { x: pointer.x - 8, y: pointer.y - 8, width: 64, height: 64 };
+}
+
+// Polls the canvas until it equals the frame outside the cursor; resolves to the last comparison.
+export async function waitForFrame(page, expected, pointer, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let result;
+  do {
+    // A pointer that moved before the engine listened is known to it only after the next move.
+    await moveTo(page, { x: pointer.x + 1, y: pointer.y });
+    await moveTo(page, pointer);
+    result = compareFrames(await canvasFrame(page), expected, [cursorArea(pointer)]);
+    if (result.count === 0) {
+      return result;
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  } while (Date.now() < deadline);
+  return result;
+}
+
+// Moves the mouse to a point of the frame (the canvas shows the frame at its own size).
+export async function moveTo(page, point) {
+  const box = await canvasBox(page);
+  await page.mouse.move(box.x + point.x, box.y + point.y);
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
