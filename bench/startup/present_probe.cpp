@@ -2,7 +2,8 @@
 // wraps a few SDL entry points and writes, to the file named by STARTUP_PROBE_OUTPUT, one "name microseconds" line
 // per milestone, the time counted on the monotonic clock from STARTUP_PROBE_EXEC_NS (the moment just before exec).
 // The last milestone is the first present whose frame is not all black: read back from the renderer before the
-// real present, on a few rows only, so that the probe adds next to nothing to the program's memory.
+// real present, on a few rows only, so that the probe adds next to nothing to the program's memory. With it comes
+// the processor time the program had used by then, all threads together.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,18 @@ int64_t microsecondsSinceExec()
     return ( nowNs - startNs ) / 1000;
 }
 
-// Appended and closed at once: the program may be ended at any moment after its first frame.
-void record( const char* milestone )
+// The processor time of all the program's threads so far: unlike the time since exec, it hardly grows when other
+// programs load the machine.
+int64_t processorMicroseconds()
 {
-    const int64_t elapsed = microsecondsSinceExec();
+    timespec used{};
+    clock_gettime( CLOCK_PROCESS_CPUTIME_ID, &used );
+    return static_cast<int64_t>( used.tv_sec ) * 1000000 + used.tv_nsec / 1000;
+}
+
+// Appended and closed at once: the program may be ended at any moment after its first frame.
+void record( const char* milestone, const int64_t elapsed )
+{
     const char* path = std::getenv( "STARTUP_PROBE_OUTPUT" );
     if ( path == nullptr ) {
         return;
@@ -45,6 +54,11 @@ void record( const char* milestone )
     }
     std::fprintf( file, "%s %lld\n", milestone, static_cast<long long>( elapsed ) );
     std::fclose( file );
+}
+
+void record( const char* milestone )
+{
+    record( milestone, microsecondsSinceExec() );
 }
 
 template <typename Function>
@@ -137,6 +151,7 @@ void SDL_RenderPresent( SDL_Renderer* renderer )
     if ( isFirstNonBlack ) {
         isNonBlackSeen = true;
         record( "first-non-black-present" );
+        record( "processor-time-at-first-non-black-present", processorMicroseconds() );
     }
 }
 }

@@ -5,7 +5,8 @@
 // memory (VmHWM) is read and it is asked to quit.
 //
 // Prints, for each menu size, the medians of the first drawn frame and of the peak memory of both programs, their
-// ratio and difference, the median time of each start-up milestone, and the load average around the series.
+// ratio and difference, the processor time both had used by their first drawn frame, the median time of each start-up
+// milestone, and the load average around the series.
 // Usage: startup_bench [runs] [settle milliseconds] [engine program, to compare another build]
 #include <algorithm>
 #include <cerrno>
@@ -338,6 +339,12 @@ int main( int argc, char** argv )
                      size.c_str(), engineFrame, bareFrame, bareFrame > 0 ? engineFrame / bareFrame : 0.0, enginePeak,
                      barePeak, enginePeak - barePeak, completeRuns( engine ), runs, completeRuns( bare ), runs,
                      loadBefore.c_str(), loadAfter.c_str() );
+        const double engineProcessor = medianMilestone( engine, "processor-time-at-first-non-black-present" );
+        const double bareProcessor = medianMilestone( bare, "processor-time-at-first-non-black-present" );
+        std::printf(
+            "%s: processor time to the first drawn frame (all threads, less sensitive to load) engine %.1f ms, "
+            "bare %.1f ms, ratio %.3f\n",
+            size.c_str(), engineProcessor, bareProcessor, bareProcessor > 0 ? engineProcessor / bareProcessor : 0.0 );
         std::printf( "  milestones, median ms after exec:\n" );
         printMilestones( engine );
         printMilestones( bare );
