@@ -67,6 +67,12 @@ const Sprite& getSprite( ImageId id, int32_t index );
 // asset's sprites are invalid afterwards.
 void releaseSprites( ImageId id );
 
+// Drops the pixels of one sprite whose user reads only its place and size, or never draws it (the menu's
+// decorations and caption areas), so that a picture's unused layers do not stay in memory. The reference to that
+// sprite stays valid and shows an empty sprite until a later getSprite of the index reads the entry again and puts
+// the sprite back in the same place; the asset's other sprites are not touched.
+void releaseSprite( ImageId id, int32_t index );
+
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );
 } // namespace tarnwick

@@ -140,6 +140,16 @@ void MainMenu()
         buttons[i]->subscribe( updaters[i].get() );
     }
 
+    // Of the layered picture only the buttons' looks are ever drawn: the decorations are part of the background
+    // picture already, and of a caption area only its place is used, read above.
+    for ( const int32_t index :
+          { tarnwick::MENU_PANEL_LAYER, tarnwick::MENU_TITLE_LAYER, tarnwick::MENU_CREST_LAYER } ) {
+        tarnwick::releaseSprite( layersId, index );
+    }
+    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+        tarnwick::releaseSprite( layersId, layers.captionArea );
+    }
+
     for ( const auto& button : buttons ) {
         button->draw( display );
     }
