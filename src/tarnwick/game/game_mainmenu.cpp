@@ -9,6 +9,7 @@
 #include "engine/image.h"
 #include "engine/localevent.h"
 #include "engine/screen.h"
+#include "engine/system.h"
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu_ui.h"
@@ -154,6 +155,8 @@ void MainMenu()
         button->draw( display );
     }
     display.render( { 0, 0, display.width(), display.height() } );
+    // The pictures' stored, inflated and decoded bytes freed during the set-up are not needed again.
+    releaseFreeMemory();
 
     if ( Audio::isInitialized() ) {
         AudioManager::PlayMusicAsync( tarnwick::AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
