@@ -245,4 +245,13 @@ const std::vector<uint8_t>& getAudio( AudioId id )
     audio = decodeSound( name, inflated );
     return audio;
 }
+void releaseAudio( AudioId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
+        return;
+    }
+    // Swapped out, so that the memory itself is given back.
+    std::vector<uint8_t>().swap( audioCache[static_cast<size_t>( value )] );
+}
 } // namespace tarnwick

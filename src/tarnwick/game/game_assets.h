@@ -75,4 +75,9 @@ void releaseSprite( ImageId id, int32_t index );
 
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );
+
+// Drops the cached bytes of a sound whose user keeps a copy of its own (the music player registers each track once),
+// so that they are not in memory twice; the reference shows an empty vector until a later getAudio reads the entry
+// again.
+void releaseAudio( AudioId id );
 } // namespace tarnwick

@@ -266,6 +266,16 @@ TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
         EXPECT_EQ( std::string( music.begin(), music.end() ), "RIFF music" );
         EXPECT_EQ( &tarnwick::getAudio( AudioId::MAIN_MENU ), &music );
 
+        // Released, the bytes are read again into the same vector when they are asked for; other sounds stay.
+        for ( const int32_t id : { -1, 0, 3 } ) {
+            tarnwick::releaseAudio( static_cast<AudioId>( id ) );
+        }
+        tarnwick::releaseAudio( AudioId::MAIN_MENU );
+        EXPECT_TRUE( music.empty() );
+        EXPECT_EQ( std::string( click.begin(), click.end() ), "click" );
+        EXPECT_EQ( &tarnwick::getAudio( AudioId::MAIN_MENU ), &music );
+        EXPECT_EQ( std::string( music.begin(), music.end() ), "RIFF music" );
+
         EXPECT_TRUE( tarnwick::getAudio( AudioId::NONE ).empty() );
         EXPECT_TRUE( tarnwick::getAudio( AudioId::COUNT ).empty() );
         EXPECT_TRUE( tarnwick::getAudio( static_cast<AudioId>( -1 ) ).empty() );
