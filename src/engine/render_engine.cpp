@@ -395,7 +395,14 @@ bool RenderEngine::_createRenderer( const ResolutionInfo& info )
 
 bool RenderEngine::_createTexture( const ResolutionInfo& info )
 {
-    _texture.reset( SDL_CreateTextureFromSurface( _renderer.get(), _surface.get() ) );
+    // The texture has the surface's pixel format whatever formats the renderer offers, since every update sends the
+    // surface's (or the frame buffer's) pixels as they are; SDL converts them for a renderer that lacks the format,
+    // such as Direct3D's, which would otherwise show red and blue swapped. It starts with the surface's pixels.
+    _texture.reset( SDL_CreateTexture( _renderer.get(), _surface->format->format, SDL_TEXTUREACCESS_STATIC, _surface->w,
+                                       _surface->h ) );
+    if ( _texture && SDL_UpdateTexture( _texture.get(), nullptr, _surface->pixels, _surface->pitch ) != 0 ) {
+        _texture.reset();
+    }
     if ( !_texture ) {
         logError( "RenderEngine::allocate", "Failed to create a texture from a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
