@@ -28,6 +28,11 @@ std::string readDisplayNumber( const std::string& output )
 
 XvfbServer::~XvfbServer()
 {
+    _stop();
+}
+
+void XvfbServer::_stop()
+{
     if ( _windowManager && !_windowManager->hasExited() ) {
         _windowManager->sendSignal( SIGTERM );
         _windowManager->waitForExit( 5s );
@@ -40,6 +45,24 @@ XvfbServer::~XvfbServer()
 }
 
 bool XvfbServer::start( const int width, const int height )
+{
+    // On a loaded machine a server or its window manager now and then fails to come up; a fresh pair is tried
+    // before the test is failed, and the failed attempts stay in the log.
+    constexpr int attempts = 3;
+    for ( int attempt = 1; attempt <= attempts; ++attempt ) {
+        if ( _startOnce( width, height ) ) {
+            return true;
+        }
+        _failedAttempts += "attempt " + std::to_string( attempt ) + ": " + log() + "\n";
+        _stop();
+        _windowManager.reset();
+        _process.reset();
+        _display.clear();
+    }
+    return false;
+}
+
+bool XvfbServer::_startOnce( const int width, const int height )
 {
     _process = std::make_unique<ChildProcess>();
     const std::string screen = std::to_string( width ) + "x" + std::to_string( height ) + "x24";
@@ -76,7 +99,7 @@ bool XvfbServer::start( const int width, const int height )
                                    { "HOME", home },
                                    { "XDG_CONFIG_HOME", home + "/config" },
                                    { "XDG_CACHE_HOME", home + "/cache" } },
-                                 {}, _output.path() ) ) {
+                                 {}, home ) ) {
         return false;
     }
     const bool isRunning = waitUntil(
@@ -102,7 +125,7 @@ void XvfbServer::kill()
 
 std::string XvfbServer::log() const
 {
-    std::string text = _process ? _process->standardError() : std::string();
+    std::string text = _failedAttempts + ( _process ? _process->standardError() : std::string() );
     if ( _windowManager ) {
         text += " window manager: " + _windowManager->standardError();
     }

@@ -26,12 +26,16 @@ public:
     // ":N" once started.
     const std::string& display() const { return _display; }
 
-    // Standard error of the server, for failure messages.
+    // Standard error of the server and its window manager, with that of failed attempts, for failure messages.
     std::string log() const;
 
 private:
+    bool _startOnce( int width, int height );
+    void _stop();
+
     TempDirectory _output;
     std::unique_ptr<ChildProcess> _process;
     std::unique_ptr<ChildProcess> _windowManager;
     std::string _display;
+    std::string _failedAttempts;
 };
