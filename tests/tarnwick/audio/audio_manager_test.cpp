@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
-#include "support/process.h"
 #include "support/sample_data.h"
+#include "support/wait_until.h"
 #include "tarnwick/audio/audio_manager.h"
 
 namespace
