@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's test command, then the whole suite under the address and undefined-behaviour sanitizers,
-# the threaded tests under the thread sanitizer, and every fuzz target for 30 s from its seed corpus.
+# the threaded tests under the thread sanitizer, every fuzz target for 30 s from its seed corpus, and the Windows
+# build with its tests under Wine and its packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,6 +88,9 @@ done
 if [ "$failed" != 0 ]; then
     exit 1
 fi
+
+section "Windows build, its tests under Wine and its packages"
+bash scripts/windows.sh
 
 finish_section
 echo
