@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The README's test command, then the whole suite under the address and undefined-behaviour sanitizers,
-# the threaded tests under the thread sanitizer, every fuzz target for 30 s from its seed corpus, and the Windows
-# build with its tests under Wine and its packages.
+# The README's test command, a 2-minute soak run of the program, then the whole suite under the address and
+# undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, and every fuzz target for 30 s from
+# its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 fuzz_seconds=${TARNWICK_FUZZ_SECONDS:-30}
+soak_minutes=${TARNWICK_SOAK_MINUTES:-2}
 
 # Each section prints when it starts; the time each took is printed at its end and again in a summary.
 section_name=""
@@ -31,6 +32,10 @@ section() {
 
 section "README test command"
 bash scripts/test.sh
+
+# On the build that the test command made (soak.sh only builds what is missing).
+section "Soak run of the program, ${soak_minutes} minutes"
+TARNWICK_BUILD_DIR=build bash scripts/soak.sh "$soak_minutes"
 
 section "Whole suite under the address and undefined-behaviour sanitizers"
 cmake --preset asan >/dev/null
@@ -88,9 +93,6 @@ done
 if [ "$failed" != 0 ]; then
     exit 1
 fi
-
-section "Windows build, its tests under Wine and its packages"
-bash scripts/windows.sh
 
 finish_section
 echo

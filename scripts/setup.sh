@@ -5,6 +5,7 @@ set -euo pipefail
 
 # desktop-file-utils, appstream, dpkg-dev and man-db check the installed desktop files, make the Debian package
 # (dpkg-shlibdeps) and render the manual pages in the packaging tests.
+# openbox is the window manager of the window tests: full screen only takes effect on X through one.
 # gettext's msgfmt compiles the translation catalogues that the tests load.
 # libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes: clang only recommends it, and recommended
 # packages are not installed here.
@@ -13,7 +14,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev fonts-dejavu-core
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick openbox
     gettext
     clang libclang-rt-dev
     desktop-file-utils appstream dpkg-dev man-db

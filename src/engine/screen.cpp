@@ -79,6 +79,14 @@ void Display::render( const Rect& roi )
     _prevRoi = area;
 }
 
+void Display::addToNextRenderArea( const Rect& area )
+{
+    Rect widened = getBoundingRect( _prevRoi, area );
+    if ( clipRect( widened, width(), height() ) ) {
+        _prevRoi = widened;
+    }
+}
+
 void Display::_render( const Rect& roi )
 {
     if ( _preRenderHook && _preRenderHook() ) {

@@ -55,6 +55,9 @@ public:
 
     // The area the previous render covered, as widened by the software cursor.
     Rect previousRenderArea() const { return _prevRoi; }
+    // Makes the next render refresh the area too (clipped to the frame buffer): something drawn between renders,
+    // such as an overlay, then reaches the screen with it.
+    void addToNextRenderArea( const Rect& area );
 
 private:
     Display();

@@ -111,8 +111,7 @@ public:
     }
 
     // Waits until the window shows the picture (the same pixels) or, with `same` false, a picture that differs
-    // from it in most pixels. Without a window manager the X window keeps its size in full screen, but the
-    // program then draws its frame for the whole screen, so that the window shows it enlarged.
+    // from it: in size, as when the window manager makes the window cover the screen, or in most pixels.
     testing::AssertionResult waitForPicture( const Image& picture, bool same ) const
     {
         FrameDifference difference;
@@ -125,7 +124,7 @@ public:
                      }
                      difference = compareFrames( *shot, picture, { COLOUR_BITS, {} } );
                      if ( !difference.isSameSize ) {
-                         return false;
+                         return !same;
                      }
                      return same ? difference.count == 0 : difference.count > pixelCount / 2;
                  },

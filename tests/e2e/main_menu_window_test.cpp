@@ -117,21 +117,21 @@ public:
                 const testing::AssertionResult move =
                     xdotool( { "mousemove", "--window", std::to_string( window() ), std::to_string( position.x ),
                                std::to_string( position.y ) } );
-                const ToolResult geometry = runTool(
-                    display(), "xdotool", { "getwindowgeometry", "--shell", std::to_string( window() ) }, TOOL_LIMIT );
+                // The window's own place, not xdotool's getwindowgeometry: under a window manager that frames
+                // windows, that adds the frame's offset a second time.
+                const std::optional<WindowGeometry> placed = readWindowGeometry( display(), window() );
                 const ToolResult location =
                     runTool( display(), "xdotool", { "getmouselocation", "--shell" }, TOOL_LIMIT );
-                if ( !move || geometry.status != 0 || location.status != 0 ) {
-                    problem = std::string( "xdotool failed: " ) + move.message() + geometry.errorOutput +
+                if ( !move || !placed || location.status != 0 ) {
+                    problem = std::string( "xdotool failed or the window cannot be read: " ) + move.message() +
                               location.errorOutput;
                     // A window that was replaced in the meantime is gone for good.
                     findWindowAgain();
                     return false;
                 }
-                const std::map<std::string, int64_t> placed = readShellValues( geometry.output );
                 const std::map<std::string, int64_t> pointer = readShellValues( location.output );
-                const int64_t wantedX = value( placed, "X" ) + position.x;
-                const int64_t wantedY = value( placed, "Y" ) + position.y;
+                const int64_t wantedX = placed->x + position.x;
+                const int64_t wantedY = placed->y + position.y;
                 if ( value( pointer, "X" ) == wantedX && value( pointer, "Y" ) == wantedY ) {
                     return true;
                 }

@@ -176,10 +176,15 @@ TEST_F( AudioDeviceTest, MuteSilencesAndUnmuteRestoresTheVolumesFromBeforeTheFir
         };
 
         const int before = measure();
+        // A second mute must not take the silence as the volume to restore.
         Audio::Mute();
         Audio::Mute();
         const int muted = measure();
+        Audio::Unmute();
+        const int restoredUnchanged = measure();
+
         // Changed while muted: silent now, heard after the unmute.
+        Audio::Mute();
         Mixer::setVolume( 100 );
         Music::setVolume( 100 );
         const int mutedAfterChange = measure();
@@ -189,6 +194,7 @@ TEST_F( AudioDeviceTest, MuteSilencesAndUnmuteRestoresTheVolumesFromBeforeTheFir
         // 50 % is 27 of 128: a tone of half the full scale peaks at about 3456.
         EXPECT_NEAR( before, FULL_PEAK * 27 / 128, FULL_PEAK * 0.02 );
         EXPECT_LT( muted, QUIET );
+        EXPECT_NEAR( restoredUnchanged, before, FULL_PEAK * 0.02 );
         EXPECT_LT( mutedAfterChange, QUIET );
         EXPECT_NEAR( restored, LOUD_PEAK, FULL_PEAK * 0.02 );
 
@@ -305,6 +311,66 @@ TEST_F( AudioDeviceTest, ResumeTrackStoppedAfterMoreThanOneSecondGoesOnWhereItSt
     EXPECT_GE( frequency, low - 40 ) << "stopped after " << writtenSeconds << " s";
     EXPECT_LE( frequency, high + 40 ) << "stopped after " << writtenSeconds << " s";
     EXPECT_GT( frequency, 400 ) << "started from the beginning";
+}
+
+TEST_F( AudioDeviceTest, ResumeTrackStoppedWithinItsFirstSecondStartsAgainFromTheBeginning )
+{
+    Music::setFadeInTime( 0 );
+    // One pitch per second: 300, 600, ... Hz.
+    std::vector<ToneSegment> segments;
+    for ( int second = 1; second <= 4; ++second ) {
+        segments.push_back( { 300.0 * second, 1.0 } );
+    }
+    const std::vector<uint8_t> track = makeToneWave( segments, AMPLITUDE );
+    static uint64_t musicId = 600;
+    ++musicId;
+
+    // Stopped well inside the first second, then stopped once more inside it: the positions add up to less than
+    // a second, which is no place to resume from.
+    for ( int stop = 0; stop < 2; ++stop ) {
+        const size_t start = now();
+        if ( stop == 0 ) {
+            Music::Play( musicId, track, PlaybackMode::RESUME_AND_PLAY_INFINITE );
+        } else {
+            ASSERT_TRUE( Music::Play( musicId, PlaybackMode::RESUME_AND_PLAY_INFINITE ) );
+        }
+        ASSERT_TRUE( Music::isPlaying() ) << environment->logText();
+        ASSERT_TRUE( _capture.waitForFrames( start + framesOf( 0.2 ), CAPTURE_LIMIT ) );
+        Music::Stop();
+    }
+
+    const size_t resume = now();
+    ASSERT_TRUE( Music::Play( musicId, PlaybackMode::RESUME_AND_PLAY_INFINITE ) );
+    const std::vector<int16_t> samples = captureUntil( resume, resume + framesOf( 0.5 ) + DEVICE_LAG_FRAMES );
+    double frequency = 0;
+    for ( const SoundWindow& window : analyseWindows( samples, framesOf( 0.05 ) ) ) {
+        if ( window.frequency > 0 ) {
+            frequency = window.frequency;
+            break;
+        }
+    }
+    EXPECT_NEAR( frequency, 300, 40 ) << "did not start from the beginning";
+}
+
+TEST_F( AudioDeviceTest, PlayOnceTrackAtItsNaturalEndStaysSilentAndStaysRegistered )
+{
+    Music::setFadeInTime( 0 );
+    const std::vector<uint8_t> track = makeToneWave( { { 500, 0.5 } }, AMPLITUDE );
+    const size_t start = now();
+    Music::Play( 700, track, PlaybackMode::PLAY_ONCE );
+    ASSERT_TRUE( Music::isPlaying() ) << environment->logText();
+
+    // Two seconds after its end: the restart worker has seen the end and left the track alone.
+    const std::vector<int16_t> samples = captureUntil( start, start + framesOf( 2.5 ) + DEVICE_LAG_FRAMES );
+    const std::vector<Burst> bursts = findBursts( samples, QUIET, framesOf( 0.05 ) );
+    ASSERT_EQ( bursts.size(), 1U ) << describe( bursts );
+    EXPECT_NEAR( static_cast<double>( bursts[0].end - bursts[0].start ), static_cast<double>( framesOf( 0.5 ) ),
+                 static_cast<double>( framesOf( 0.06 ) ) );
+    EXPECT_FALSE( Music::isPlaying() );
+
+    // The finished track plays again on request, without its bytes.
+    EXPECT_TRUE( Music::Play( 700, PlaybackMode::PLAY_ONCE ) );
+    EXPECT_TRUE( Music::isPlaying() );
 }
 
 TEST_F( AudioDeviceTest, ReplayingARegisteredIdNeedsNoBytesAndAnUnknownIdPlaysNothing )

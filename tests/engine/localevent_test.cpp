@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -644,6 +645,63 @@ TEST_F( ControllerTest, LeftStickDeadZone )
     EXPECT_EQ( engine().getMouseCursorPos().x, x );
     setAxis( SDL_CONTROLLER_AXIS_LEFTY, 0 );
     runPass();
+}
+
+TEST_F( ControllerTest, LeftStickMovesThePointerAtItsSpeed )
+{
+    // The pointer moves |value|^1.03 x 0.000005 pixels per millisecond along each axis, twice as fast while the
+    // right shoulder button is held.
+    struct Case
+    {
+        int16_t value;
+        bool isShoulderHeld;
+        int32_t startX;
+    };
+    const Case cases[] = {
+        { 10000, false, 100 },
+        { -20000, false, 700 },
+        { 10000, true, 100 },
+    };
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( std::to_string( testCase.value ) + ( testCase.isShoulderHeld ? " fast" : "" ) );
+        if ( testCase.isShoulderHeld ) {
+            pushControllerButton( SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER );
+            runPass();
+        }
+        pushMouseMotion( { testCase.startX, 300 } );
+        runPass();
+
+        // The pointer moves by the time between the stick's passes: from the pass before the stick moved to the
+        // last pass with it held, bracketed by clock readings on the outer and the inner side of each.
+        const Clock::time_point outerStart = Clock::now();
+        runPass();
+        const Clock::time_point innerStart = Clock::now();
+        setAxis( SDL_CONTROLLER_AXIS_LEFTX, testCase.value );
+        Clock::time_point innerEnd = innerStart;
+        while ( Clock::now() - outerStart < std::chrono::milliseconds( 600 ) ) {
+            innerEnd = Clock::now();
+            runPass();
+        }
+        const Clock::time_point outerEnd = Clock::now();
+        const double x = engine().getMouseCursorPos().x;
+        setAxis( SDL_CONTROLLER_AXIS_LEFTX, 0 );
+        runPass();
+        if ( testCase.isShoulderHeld ) {
+            pushControllerButton( SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER );
+            runPass();
+        }
+
+        const double perMillisecond = std::pow( std::abs( static_cast<double>( testCase.value ) ), 1.03 ) * 5e-6 *
+                                      ( testCase.isShoulderHeld ? 2 : 1 ) * ( testCase.value < 0 ? -1 : 1 );
+        const double shortest = std::chrono::duration<double, std::milli>( innerEnd - innerStart ).count();
+        const double longest = std::chrono::duration<double, std::milli>( outerEnd - outerStart ).count();
+        const double nearEnd = testCase.startX + perMillisecond * shortest;
+        const double farEnd = testCase.startX + perMillisecond * longest;
+        // The position shown is the moved one cut to whole pixels.
+        EXPECT_GE( x, std::min( nearEnd, farEnd ) - 1 ) << shortest << " to " << longest << " ms";
+        EXPECT_LE( x, std::max( nearEnd, farEnd ) + 1 ) << shortest << " to " << longest << " ms";
+        EXPECT_EQ( engine().getMouseCursorPos().y, 300 );
+    }
 }
 
 TEST_F( ControllerTest, PointerStaysInsideTheFrameBuffer )

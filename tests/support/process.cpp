@@ -83,6 +83,9 @@ bool ChildProcess::start( const std::string& program, const std::vector<std::str
         if ( error >= 0 ) {
             dup2( error, 2 );
         }
+        // The program gets only its standard streams: what it holds open is then its own (a soak run counts it),
+        // not the test's X connections, pipes and files.
+        close_range( 3, ~0U, 0 );
         execve( argv[0], argv.data(), envp.data() );
         _exit( 127 );
     }

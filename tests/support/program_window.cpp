@@ -56,8 +56,8 @@ testing::AssertionResult ProgramWindow::start( const std::map<std::string, std::
     for ( const auto& [name, value] : variables ) {
         environment[name] = value;
     }
-    if ( !_process.start( TARNWICK_BINARY, {}, environment, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
-        return testing::AssertionFailure() << "cannot start " << TARNWICK_BINARY;
+    if ( !_process.start( _program, {}, environment, { "SDL_VIDEODRIVER", "APPDATA" }, _output.path() ) ) {
+        return testing::AssertionFailure() << "cannot start " << _program;
     }
 
     std::string problem;
@@ -94,6 +94,12 @@ std::optional<Image> ProgramWindow::screenshot() const
     return takeWindowScreenshot( _display, _window, TOOL_LIMIT );
 }
 
+bool ProgramWindow::isRunning()
+{
+    _process.waitForExit( std::chrono::milliseconds( 0 ) );
+    return !_process.hasExited();
+}
+
 bool ProgramWindow::terminate() const
 {
     return _process.sendSignal( SIGTERM );
@@ -104,9 +110,25 @@ bool ProgramWindow::close() const
     return requestWindowClose( _display, _window );
 }
 
+bool ProgramWindow::closeThroughWindowManager() const
+{
+    return requestWindowManagerClose( _display, _window );
+}
+
 testing::AssertionResult ProgramWindow::endsWithStatusZero( const Ending ending )
 {
-    const bool isAsked = ending == Ending::SIGNAL ? terminate() : close();
+    bool isAsked = false;
+    switch ( ending ) {
+    case Ending::SIGNAL:
+        isAsked = terminate();
+        break;
+    case Ending::CLOSE:
+        isAsked = close();
+        break;
+    case Ending::WINDOW_MANAGER_CLOSE:
+        isAsked = closeThroughWindowManager();
+        break;
+    }
     if ( !isAsked ) {
         return testing::AssertionFailure() << ( ending == Ending::SIGNAL ? "no SIGTERM" : "cannot close the window" );
     }

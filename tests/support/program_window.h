@@ -44,7 +44,11 @@ public:
     // variables name another; they replace or add to the program's environment.
     testing::AssertionResult start( const std::map<std::string, std::string>& variables = {} );
 
+    // The program to start instead of the build's own (a copy that a rebuild does not replace).
+    void setProgram( const std::string& path ) { _program = path; }
+
     const std::string& display() const { return _display; }
+    pid_t pid() const { return _process.pid(); }
     uint64_t window() const { return _window; }
     // Looks the window up again by its title: the program replaces its window when the resolution it starts with
     // gives way to another (one without menu pictures). The old id stays when no window appears in time.
@@ -56,15 +60,23 @@ public:
     std::optional<Image> screenshot() const;
 
     bool terminate() const;
+    bool sendSignal( int signalNumber ) const { return _process.sendSignal( signalNumber ); }
+    // True once the program has installed its handler for the signal.
+    bool catchesSignal( int signalNumber ) const { return _process.catchesSignal( signalNumber ); }
     // What a window manager sends when the user closes the window.
     bool close() const;
+    // The user's close request to the window manager, which passes it on to the program.
+    bool closeThroughWindowManager() const;
     std::optional<int> waitForExit() { return _process.waitForExit( EXIT_LIMIT ); }
     bool hasExited() const { return _process.hasExited(); }
+    // False once the program has ended, without waiting.
+    bool isRunning();
 
     enum class Ending
     {
-        SIGNAL, // SIGTERM
-        CLOSE   // the window closed as a window manager does
+        SIGNAL,              // SIGTERM
+        CLOSE,               // the window closed as a window manager does
+        WINDOW_MANAGER_CLOSE // the close request made to the window manager
     };
 
     // Ends the program that way and expects exit status 0.
@@ -77,6 +89,7 @@ public:
 
 private:
     std::string _display;
+    std::string _program{ TARNWICK_BINARY };
     TempDirectory _home;
     TempDirectory _output;
     ChildProcess _process;

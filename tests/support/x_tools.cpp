@@ -11,6 +11,7 @@
 #include "support/temp_directory.h"
 
 // After the standard headers, whose names the X macros (None, Status, ...) would clash with.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace
@@ -100,6 +101,120 @@ bool requestWindowClose( const std::string& display, const uint64_t window )
     const Status sent = XSendEvent( connection.get(), static_cast<Window>( window ), False, NoEventMask, &event );
     XSync( connection.get(), False );
     return sent != 0;
+}
+
+bool requestWindowManagerClose( const std::string& display, const uint64_t window )
+{
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return false;
+    }
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>( window );
+    event.xclient.message_type = XInternAtom( connection.get(), "_NET_CLOSE_WINDOW", False );
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    // Source indication 2: a request on behalf of the user.
+    event.xclient.data.l[1] = 2;
+
+    const Window root = DefaultRootWindow( connection.get() );
+    const Status sent =
+        XSendEvent( connection.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event );
+    XSync( connection.get(), False );
+    return sent != 0;
+}
+
+bool isWindowManagerRunning( const std::string& display )
+{
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return false;
+    }
+    const Atom check = XInternAtom( connection.get(), "_NET_SUPPORTING_WM_CHECK", False );
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const int result = XGetWindowProperty( connection.get(), DefaultRootWindow( connection.get() ), check, 0, 1, False,
+                                           XA_WINDOW, &type, &format, &count, &left, &data );
+    const bool isRunning = result == Success && type == XA_WINDOW && count == 1;
+    if ( data != nullptr ) {
+        XFree( data );
+    }
+    return isRunning;
+}
+
+bool isWindowMappedInTime( const std::string& display, const std::chrono::milliseconds limit )
+{
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return false;
+    }
+    // A window manager that has only just announced itself can lose a window mapped then: each probe window gets
+    // a second, and a new one follows until one is mapped or the limit passes.
+    return waitUntil(
+        [&]() {
+            const PlainWindow window( display );
+            return window.id() != 0 &&
+                   waitUntil(
+                       [&]() {
+                           XWindowAttributes attributes{};
+                           return XGetWindowAttributes( connection.get(), static_cast<Window>( window.id() ),
+                                                        &attributes ) != 0 &&
+                                  attributes.map_state == IsViewable;
+                       },
+                       std::chrono::seconds( 1 ) );
+        },
+        limit );
+}
+
+std::optional<WindowGeometry> readWindowGeometry( const std::string& display, const uint64_t window )
+{
+    const std::unique_ptr<::Display, XDisplayCloser> connection( XOpenDisplay( display.c_str() ) );
+    if ( !connection ) {
+        return {};
+    }
+    // A window that is gone makes Xlib report an error; the calls below then fail instead.
+    XErrorHandler previous = XSetErrorHandler( []( ::Display*, XErrorEvent* ) { return 0; } );
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    std::optional<WindowGeometry> geometry;
+    if ( XGetWindowAttributes( connection.get(), static_cast<Window>( window ), &attributes ) != 0 &&
+         XTranslateCoordinates( connection.get(), static_cast<Window>( window ), DefaultRootWindow( connection.get() ),
+                                0, 0, &x, &y, &child ) != 0 ) {
+        geometry = WindowGeometry{ x, y, attributes.width, attributes.height };
+    }
+    XSync( connection.get(), False );
+    XSetErrorHandler( previous );
+    return geometry;
+}
+
+PlainWindow::PlainWindow( const std::string& display )
+{
+    ::Display* connection = XOpenDisplay( display.c_str() );
+    if ( connection == nullptr ) {
+        return;
+    }
+    _connection = connection;
+    const Window window = XCreateSimpleWindow( connection, DefaultRootWindow( connection ), 0, 0, 200, 150, 0, 0, 0 );
+    XStoreName( connection, window, "another program" );
+    XMapWindow( connection, window );
+    XSync( connection, False );
+    _window = window;
+}
+
+PlainWindow::~PlainWindow()
+{
+    if ( _connection != nullptr ) {
+        ::Display* connection = static_cast<::Display*>( _connection );
+        XDestroyWindow( connection, static_cast<Window>( _window ) );
+        XCloseDisplay( connection );
+    }
 }
 
 std::optional<uint64_t> waitForWindow( const std::string& display, const std::string& title,

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <csignal>
+#include <filesystem>
+
+#include "support/x_tools.h"
 
 namespace
 {
@@ -25,6 +28,10 @@ std::string readDisplayNumber( const std::string& output )
 
 XvfbServer::~XvfbServer()
 {
+    if ( _windowManager && !_windowManager->hasExited() ) {
+        _windowManager->sendSignal( SIGTERM );
+        _windowManager->waitForExit( 5s );
+    }
     if ( _process && !_process->hasExited() ) {
         // A polite stop lets the server remove its lock file and socket.
         _process->sendSignal( SIGTERM );
@@ -58,5 +65,46 @@ bool XvfbServer::start( const int width, const int height )
     }
 
     _display = ":" + number;
-    return true;
+
+    // The window manager keeps its files in the server's output folder, away from the user's.
+    _windowManager = std::make_unique<ChildProcess>();
+    const std::string home = _output.file( "window-manager" );
+    std::error_code error;
+    std::filesystem::create_directories( home, error );
+    if ( !_windowManager->start( "/usr/bin/openbox", { "--sm-disable" },
+                                 { { "DISPLAY", _display },
+                                   { "HOME", home },
+                                   { "XDG_CONFIG_HOME", home + "/config" },
+                                   { "XDG_CACHE_HOME", home + "/cache" } },
+                                 {}, _output.path() ) ) {
+        return false;
+    }
+    const bool isRunning = waitUntil(
+        [this]() {
+            if ( isWindowManagerRunning( _display ) ) {
+                return true;
+            }
+            _windowManager->waitForExit( 0ms );
+            return _windowManager->hasExited();
+        },
+        20s );
+    // Up and taking windows in: a window shown now is mapped.
+    return isRunning && !_windowManager->hasExited() && isWindowMappedInTime( _display, 20s );
+}
+
+void XvfbServer::kill()
+{
+    if ( _process && !_process->hasExited() ) {
+        _process->sendSignal( SIGKILL );
+        _process->waitForExit( 5s );
+    }
+}
+
+std::string XvfbServer::log() const
+{
+    std::string text = _process ? _process->standardError() : std::string();
+    if ( _windowManager ) {
+        text += " window manager: " + _windowManager->standardError();
+    }
+    return text;
 }

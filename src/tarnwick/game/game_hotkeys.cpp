@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string.h>
@@ -88,6 +89,19 @@ std::vector<HotKeyEvent> getEvents()
         events.push_back( static_cast<HotKeyEvent>( index ) );
     }
     return events;
+}
+
+// A configuration that cannot be written (a read-only folder, a full disk) keeps the change for this run only; the
+// old file stays as it was, and the player is told that the change will not last.
+void saveSettingsOrWarn( const tarnwick::Settings& settings )
+{
+    if ( settings.save( CONFIGURATION_FILE_NAME ) ) {
+        return;
+    }
+    const std::string path = concatPath( getConfigDirectory( APPLICATION_NAME ), CONFIGURATION_FILE_NAME );
+    logError( "Game::globalKeyDownEvent", "Unable to save the settings file " + path );
+    std::fprintf( stderr, "The settings could not be saved to %s: the change holds for this run only.\n",
+                  path.c_str() );
 }
 } // namespace
 
@@ -247,12 +261,11 @@ void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ) ) {
         settings.setFullScreen( !settings.isFullScreen() );
-        // A configuration that cannot be written keeps the change for this run only.
-        static_cast<void>( settings.save( CONFIGURATION_FILE_NAME ) );
+        saveSettingsOrWarn( settings );
     } else if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_TEXT_SUPPORT_MODE ) ) {
         // The setting and the log's flag change together.
         settings.setTextSupportMode( !settings.isTextSupportModeEnabled() );
-        static_cast<void>( settings.save( CONFIGURATION_FILE_NAME ) );
+        saveSettingsOrWarn( settings );
     }
 }
 } // namespace Game

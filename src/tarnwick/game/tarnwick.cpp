@@ -1,6 +1,9 @@
 // The program's entry point: start-up in a fixed order, the main menu, shutdown in reverse.
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -176,6 +179,20 @@ bool reportUnreachableDisplay()
     return true;
 }
 
+// True while the main menu runs. A library that ends the process from inside it (Xlib does so with exit() when the
+// connection to the X server is lost) would otherwise run the destructors of the display and the audio layer, which
+// talk to that dead connection and spin; the process then stops at once instead.
+std::atomic<bool> isMainLoopRunning{ false };
+
+void endAtOnceWhenEndedInsideMainLoop()
+{
+    if ( isMainLoopRunning ) {
+        logError( "SDL_main", "The program was ended by a library while it ran (the connection to the display may be "
+                              "lost); it stops without its shutdown." );
+        std::_Exit( 1 );
+    }
+}
+
 int runApplication( int argc, char** argv )
 {
     if ( argc > 0 && argv[0] != nullptr ) {
@@ -221,7 +238,13 @@ int runApplication( int argc, char** argv )
 
     Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
 
+    // Registered after every process-wide object that the main loop uses has been made, so that it runs before
+    // their destructors.
+    static const bool isExitGuardRegistered = std::atexit( &endAtOnceWhenEndedInsideMainLoop ) == 0;
+    static_cast<void>( isExitGuardRegistered );
+    isMainLoopRunning = true;
     Game::MainMenu();
+    isMainLoopRunning = false;
 
     return 0;
 }
@@ -230,6 +253,12 @@ int runApplication( int argc, char** argv )
 int main( int argc, char** argv )
 {
     SDL_SetMainReady();
+
+#ifdef SIGXFSZ
+    // A file-size limit makes a write that crosses it fail instead of killing the program: a failed save keeps
+    // the old settings file and the game goes on.
+    std::signal( SIGXFSZ, SIG_IGN );
+#endif
 
     try {
         return runApplication( argc, argv );

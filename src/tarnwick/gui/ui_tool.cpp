@@ -152,8 +152,13 @@ void SystemInfoRenderer::redraw()
 
     const std::string text =
         getClockText() + Translation::getText( ", FPS: " ) + getFrameRateText( _frameDurations, duration );
-    _text.setText( std::make_unique<Text>( text, FontType( FontSize::NORMAL, 0 ) ) );
+    auto drawn = std::make_unique<Text>( text, FontType( FontSize::NORMAL, 0 ) );
+    const Rect textArea = drawn->area();
+    _text.setText( std::move( drawn ) );
     _text.draw( y, { 0, 0, _display.width(), _display.height() } );
+
+    // Drawn outside a render, the overlay still reaches the screen with the next one.
+    _display.addToNextRenderArea( { textArea.x + TEXT_OFFSET_X, textArea.y + y, textArea.width, textArea.height } );
 }
 
 MovableSprite::MovableSprite() : _restorer( Display::instance(), 0, 0, 0, 0 ) {}

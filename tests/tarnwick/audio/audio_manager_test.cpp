@@ -1,14 +1,20 @@
 // Test label: threads
-// The audio manager on the sample data, with the audio device open on SDL's dummy driver and its worker running.
+// The audio manager on the sample data, with the audio device open on SDL's disk driver (what it plays is read back
+// from the file the driver writes) and its worker running.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "support/audio_capture.h"
 #include "support/sample_data.h"
+#include "support/temp_directory.h"
 #include "support/wait_until.h"
 #include "tarnwick/audio/audio_manager.h"
 
@@ -24,7 +30,8 @@ class OpenAudioEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        setenv( "SDL_AUDIODRIVER", "dummy", 1 );
+        setenv( "SDL_AUDIODRIVER", "disk", 1 );
+        setenv( "SDL_DISKAUDIOFILE", capturePath().c_str(), 1 );
         ASSERT_EQ( SDL_InitSubSystem( SDL_INIT_AUDIO ), 0 ) << SDL_GetError();
         Audio::Init();
         ASSERT_TRUE( Audio::isInitialized() );
@@ -37,13 +44,26 @@ public:
         Audio::Quit();
     }
 
+    std::string capturePath() const { return _output.file( "capture.raw" ); }
+
 private:
+    TempDirectory _output;
     std::unique_ptr<AudioManager::AudioInitializer> _initializer;
 };
 
 SampleDataEnvironment* const sampleData =
     static_cast<SampleDataEnvironment*>( testing::AddGlobalTestEnvironment( new SampleDataEnvironment ) );
-[[maybe_unused]] testing::Environment* const openAudio = testing::AddGlobalTestEnvironment( new OpenAudioEnvironment );
+OpenAudioEnvironment* const openAudio =
+    static_cast<OpenAudioEnvironment*>( testing::AddGlobalTestEnvironment( new OpenAudioEnvironment ) );
+
+int peakOf( const std::vector<int16_t>& samples )
+{
+    int peak = 0;
+    for ( const int16_t sample : samples ) {
+        peak = std::max( peak, std::abs( static_cast<int>( sample ) ) );
+    }
+    return peak;
+}
 
 int countPlayingChannels()
 {
@@ -102,4 +122,35 @@ TEST( AudioManagerTest, LoopSoundsStartOnTheWorkerAndStopSoundsHaltsThem )
 
     AudioManager::StopSounds();
     EXPECT_EQ( countPlayingChannels(), 0 );
+}
+
+TEST( AudioManagerTest, RequestForTheTrackThatIsPlayingDoesNotRestartIt )
+{
+    const AudioCapture capture( openAudio->capturePath() );
+    AudioManager::PlayMusic( AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
+    ASSERT_TRUE( Music::isPlaying() ) << sampleData->logText();
+    // Past the fade-in.
+    const size_t started = capture.frames();
+    ASSERT_TRUE( capture.waitForFrames( started + framesOf( 2.0 ) + DEVICE_LAG_FRAMES, LIMIT ) );
+    const int loudest = peakOf( capture.left( started + framesOf( 1.0 ), capture.frames() ) );
+    ASSERT_GT( loudest, QUIET );
+
+    // A restart would fade in again from silence over 0.9 s.
+    for ( const bool isAsync : { false, true } ) {
+        SCOPED_TRACE( isAsync );
+        const size_t requested = capture.frames();
+        if ( isAsync ) {
+            AudioManager::PlayMusicAsync( AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
+        } else {
+            AudioManager::PlayMusic( AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
+        }
+        const size_t from = requested + DEVICE_LAG_FRAMES;
+        ASSERT_TRUE( capture.waitForFrames( from + framesOf( 0.5 ), LIMIT ) );
+        for ( size_t window = 0; window < 5; ++window ) {
+            SCOPED_TRACE( window );
+            const size_t begin = from + window * framesOf( 0.1 );
+            EXPECT_GT( peakOf( capture.left( begin, begin + framesOf( 0.1 ) ) ), loudest / 3 );
+        }
+    }
+    AudioManager::ResetAudio();
 }

@@ -1,11 +1,16 @@
 // The system-information overlay inside the display's renders, its frame rate, and movable sprites.
+#include <chrono>
+#include <ctime>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/geometry.h"
 #include "engine/image.h"
 #include "engine/screen.h"
 #include "support/frame_comparison.h"
@@ -128,6 +133,99 @@ TEST_F( DisplayTest, OverlayIsInTheRenderedFrameOnlyInTheCorner )
         EXPECT_EQ( changedArea( display ), Rect() );
         EXPECT_TRUE( renderer.textRestorer().isRestored() );
     }
+}
+
+namespace
+{
+std::string clockText( const std::time_t time )
+{
+    tm local{};
+    localtime_r( &time, &local );
+    char text[16] = {};
+    std::strftime( text, sizeof( text ), "%H:%M:%S", &local );
+    return text;
+}
+
+// Every rate text that a first frame lasting between the two durations (seconds) can show.
+std::set<std::string> rateTexts( const double shortest, const double longest )
+{
+    std::set<std::string> texts;
+    for ( int step = 0; step <= 200; ++step ) {
+        std::deque<double> durations;
+        texts.insert(
+            SystemInfoRenderer::getFrameRateText( durations, shortest + ( longest - shortest ) * step / 200 ) );
+    }
+    return texts;
+}
+} // namespace
+
+TEST_F( DisplayTest, OverlayShowsTheClockAndTheRateOfTheFrame )
+{
+    using Clock = std::chrono::steady_clock;
+    Display& display = Display::instance();
+    tarnwick::SystemInfoHooks& hooks = tarnwick::systemInfoHooks();
+    hooks.isEnabled = true;
+    tarnwick::installSystemInfoHooks( display );
+
+    // The first frame lasts from the overlay's making to its first drawing: bracketed by clock readings on both
+    // sides of each, as are the seconds of the clock.
+    const Clock::time_point beforeMaking = Clock::now();
+    SystemInfoRenderer renderer( display );
+    const Clock::time_point afterMaking = Clock::now();
+    hooks.preRender = [&renderer]() { renderer.redraw(); };
+    hooks.postRender = [&renderer]() { renderer.textRestorer().restore(); };
+    std::this_thread::sleep_for( std::chrono::milliseconds( 300 ) );
+
+    const std::time_t timeBefore = std::time( nullptr );
+    const Clock::time_point beforeDrawing = Clock::now();
+    display.render( { 10, 10, 5, 5 } );
+    const Clock::time_point afterDrawing = Clock::now();
+    const std::time_t timeAfter = std::time( nullptr );
+    ASSERT_EQ( _engine->frames.size(), 1u );
+
+    const std::set<std::string> rates =
+        rateTexts( std::chrono::duration<double>( beforeDrawing - afterMaking ).count(),
+                   std::chrono::duration<double>( afterDrawing - beforeMaking ).count() );
+    std::vector<std::string> candidates;
+    for ( std::time_t time = timeBefore; time <= timeAfter; ++time ) {
+        for ( const std::string& rate : rates ) {
+            candidates.push_back( clockText( time ) + ", FPS: " + rate );
+        }
+    }
+    // The text drawn on one line 26 pixels from the left edge, 30 pixels above the bottom edge.
+    bool isShown = false;
+    for ( const std::string& candidate : candidates ) {
+        Image expected = patternImage();
+        tarnwick::Text( candidate, tarnwick::FontType( tarnwick::FontSize::NORMAL, 0 ) )
+            .drawInRoi( 26, HEIGHT - 30, expected, { 0, 0, WIDTH, HEIGHT } );
+        isShown = isShown || compareFrames( _engine->frames.back(), expected ).isNone();
+    }
+    EXPECT_TRUE( isShown ) << "the frame shows none of: " << testing::PrintToString( candidates );
+    EXPECT_GT( changedArea( _engine->frames.back() ).width, 0 );
+}
+
+TEST_F( DisplayTest, OverlayDrawnBetweenRendersReachesTheScreenWithTheNextRender )
+{
+    Display& display = Display::instance();
+    SystemInfoRenderer renderer( display );
+    display.render( { 10, 10, 5, 5 } );
+    ASSERT_EQ( display.previousRenderArea(), Rect( 10, 10, 5, 5 ) );
+
+    // Drawn straight into the frame buffer, outside a render.
+    renderer.redraw();
+    const Rect overlay = changedArea( display );
+    ASSERT_NE( overlay, Rect() );
+    const Rect next = display.previousRenderArea();
+    EXPECT_EQ( getBoundingRect( next, overlay ), next ) << "the next render leaves the overlay out";
+    EXPECT_EQ( getBoundingRect( next, Rect( 10, 10, 5, 5 ) ), next ) << "the previous render's area was dropped";
+    EXPECT_LE( next.y + next.height, HEIGHT );
+
+    // A render of one pixel elsewhere shows it.
+    display.render( { 400, 100, 1, 1 } );
+    const Rect rendered = _engine->rendered.back();
+    EXPECT_EQ( getBoundingRect( rendered, overlay ), rendered );
+    EXPECT_EQ( changedArea( _engine->frames.back() ), overlay );
+    renderer.textRestorer().restore();
 }
 
 TEST_F( DisplayTest, TextAboveTheAreaMovesDownIntoIt )
