@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's test command, a 2-minute soak run of the program, then the whole suite under the address and
-# undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, and every fuzz target for 30 s from
-# its seed corpus.
+# undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, every fuzz target for 30 s from
+# its seed corpus, and the web build in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -93,6 +93,9 @@ done
 if [ "$failed" != 0 ]; then
     exit 1
 fi
+
+section "Web build in headless Chromium"
+bash scripts/web.sh
 
 finish_section
 echo

@@ -1,6 +1,7 @@
 #include "engine/render_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -23,6 +24,24 @@ constexpr int SDL_CHOSEN_DRIVER = -1;
 std::string describeSize( const int32_t width, const int32_t height )
 {
     return std::to_string( width ) + " x " + std::to_string( height ) + " size";
+}
+
+// A texture drawn at its own size shows its texels unchanged whether it is filtered or not, and a software renderer
+// builds a costlier pixel pipeline for filtering: it is filtered only while the window scales it.
+void matchTextureFilteringToScale( SDL_Renderer* renderer, SDL_Texture* texture, const int32_t width,
+                                   const int32_t height, const bool isNearestScaling )
+{
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if ( SDL_GetRendererOutputSize( renderer, &outputWidth, &outputHeight ) != 0 ) {
+        return;
+    }
+    const bool isScaled = outputWidth != width || outputHeight != height;
+    const SDL_ScaleMode wanted = isScaled && !isNearestScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    SDL_ScaleMode current = wanted;
+    if ( SDL_GetTextureScaleMode( texture, &current ) == 0 && current != wanted ) {
+        SDL_SetTextureScaleMode( texture, wanted );
+    }
 }
 
 bool isCursorEmulated()
@@ -213,6 +232,7 @@ void RenderEngine::clear()
     }
 
     _surface.reset();
+    _surfacePixels.reset();
     _prevWindowSize = {};
 }
 
@@ -225,15 +245,20 @@ void RenderEngine::render( const Display& display, const Rect& roi )
         return;
     }
 
-    copyImageToSurface( display, _surface.get(), roi );
-
     int code = 0;
-    if ( roi.width == display.width() && roi.height == display.height() ) {
-        code = SDL_UpdateTexture( _texture.get(), nullptr, _surface->pixels, _surface->pitch );
+    const SDL_Rect area{ roi.x, roi.y, roi.width, roi.height };
+    const bool isWholeFrame = roi.width == display.width() && roi.height == display.height();
+    if ( !display.empty() && display.width() == _surface->w && display.height() == _surface->h ) {
+        // The frame buffer has the surface's layout: the texture is updated from it directly, and the staging
+        // surface is never written, so that its pages never take memory.
+        const int pitch = static_cast<int>( static_cast<size_t>( display.width() ) * sizeof( uint32_t ) );
+        const uint32_t* start = display.pixels() + static_cast<size_t>( roi.y ) * display.width() + roi.x;
+        code = SDL_UpdateTexture( _texture.get(), isWholeFrame ? nullptr : &area,
+                                  isWholeFrame ? display.pixels() : start, pitch );
     } else {
+        copyImageToSurface( display, _surface.get(), roi );
         // The rows of roi are packed at the top of the surface.
-        const SDL_Rect area{ roi.x, roi.y, roi.width, roi.height };
-        code = SDL_UpdateTexture( _texture.get(), &area, _surface->pixels, _surface->pitch );
+        code = SDL_UpdateTexture( _texture.get(), isWholeFrame ? nullptr : &area, _surface->pixels, _surface->pitch );
     }
     if ( code != 0 ) {
         logError( "RenderEngine::render", "Failed to update texture" + describeSdlFailure( code ) );
@@ -245,6 +270,8 @@ void RenderEngine::render( const Display& display, const Rect& roi )
         return;
     }
 
+    matchTextureFilteringToScale( _renderer.get(), _texture.get(), display.width(), display.height(),
+                                  isNearestScaling() );
     code = SDL_RenderCopy( _renderer.get(), _texture.get(), nullptr, nullptr );
     if ( code != 0 ) {
         // The message has no space after the full stop.
@@ -303,8 +330,20 @@ bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullS
 
 bool RenderEngine::_createSurface( const ResolutionInfo& info )
 {
-    _surface.reset(
-        SDL_CreateRGBSurface( 0, info.gameWidth, info.gameHeight, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0 ) );
+    // SDL clears the pixels of a surface it allocates, which makes every page resident; the frame is sent to the
+    // texture straight from the frame buffer, so this surface is written only when the two differ in size.
+    if ( info.gameWidth > 0 && info.gameHeight > 0 ) {
+        _surfacePixels.reset( static_cast<uint32_t*>( std::calloc(
+            static_cast<size_t>( info.gameWidth ) * static_cast<size_t>( info.gameHeight ), sizeof( uint32_t ) ) ) );
+    }
+    if ( _surfacePixels ) {
+        _surface.reset( SDL_CreateRGBSurfaceFrom( _surfacePixels.get(), info.gameWidth, info.gameHeight, 32,
+                                                  info.gameWidth * static_cast<int>( sizeof( uint32_t ) ), 0x000000FF,
+                                                  0x0000FF00, 0x00FF0000, 0 ) );
+    } else {
+        _surface.reset(
+            SDL_CreateRGBSurface( 0, info.gameWidth, info.gameHeight, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0 ) );
+    }
     if ( !_surface ) {
         logError( "RenderEngine::allocate", "Failed to create a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +
@@ -356,7 +395,14 @@ bool RenderEngine::_createRenderer( const ResolutionInfo& info )
 
 bool RenderEngine::_createTexture( const ResolutionInfo& info )
 {
-    _texture.reset( SDL_CreateTextureFromSurface( _renderer.get(), _surface.get() ) );
+    // The texture has the surface's pixel format whatever formats the renderer offers, since every update sends the
+    // surface's (or the frame buffer's) pixels as they are; SDL converts them for a renderer that lacks the format,
+    // such as Direct3D's, which would otherwise show red and blue swapped. It starts with the surface's pixels.
+    _texture.reset( SDL_CreateTexture( _renderer.get(), _surface->format->format, SDL_TEXTUREACCESS_STATIC, _surface->w,
+                                       _surface->h ) );
+    if ( _texture && SDL_UpdateTexture( _texture.get(), nullptr, _surface->pixels, _surface->pitch ) != 0 ) {
+        _texture.reset();
+    }
     if ( !_texture ) {
         logError( "RenderEngine::allocate", "Failed to create a texture from a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +

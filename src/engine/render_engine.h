@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,11 @@
 #include "engine/handles.h"
 #include "engine/render_surface.h"
 #include "engine/screen.h"
+
+struct FreeDeleter
+{
+    void operator()( void* memory ) const { std::free( memory ); }
+};
 
 // The SDL2 back end: a window, a renderer, a staging surface the size of the frame buffer and a texture made from
 // it. SDL's logical render size scales the texture onto the window.
@@ -56,6 +62,9 @@ private:
     bool _retrieveWindowInfo();
 
     WindowPtr _window;
+    // The staging surface's pixels, zeroed by the system: pages that are never written take no memory. They outlive
+    // the surface.
+    std::unique_ptr<uint32_t, FreeDeleter> _surfacePixels;
     SurfacePtr _surface;
     RendererPtr _renderer;
     TexturePtr _texture;

@@ -22,6 +22,10 @@
 #include <emscripten.h>
 #endif
 
+#if defined( __GLIBC__ )
+#include <malloc.h>
+#endif
+
 #include "engine/check.h"
 #include "engine/handles.h"
 #include "engine/tools.h"
@@ -358,4 +362,20 @@ tm getLocalTime( time_t time )
     }
 
     return result;
+}
+
+void returnLargeFreedBlocksAtOnce()
+{
+#if defined( __GLIBC__ )
+    // A fixed threshold also stops the allocator from raising it to the size of each large block freed (a decoded
+    // picture of a whole frame), after which blocks of that size would come from the heap and stay resident.
+    mallopt( M_MMAP_THRESHOLD, 128 * 1024 );
+#endif
+}
+
+void releaseFreeMemory()
+{
+#if defined( __GLIBC__ )
+    malloc_trim( 0 );
+#endif
 }

@@ -1,4 +1,5 @@
 // The display and its SDL render engine in a real window, on an Xvfb server of the test's own.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -94,6 +95,52 @@ TEST_F( WindowTest, WindowShowsTheFrameBuffer )
     EXPECT_WINDOW_PIXEL( window, 720, 509, 0x112233u );
     // Outside both this and the previous area: drawn, not yet shown.
     EXPECT_WINDOW_PIXEL( window, 0, 0, 0x112233u );
+}
+
+TEST_F( WindowTest, FramesAreFilteredOnlyWhenTheWindowScalesThem )
+{
+    // Columns alternating black and white: filtering shows greys between them, unfiltered pixels stay pure.
+    struct Case
+    {
+        const char* rule;
+        bool isNearestScaling;
+        Size window;
+        bool isFiltered;
+    };
+    const Case cases[] = {
+        { "linear scaling, the frame at its own size", false, { 800, 600 }, false },
+        { "linear scaling, the frame scaled", false, { 1200, 900 }, true },
+        { "nearest scaling, the frame scaled", true, { 1200, 900 }, false },
+    };
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.rule );
+        display().engine().setNearestScaling( testCase.isNearestScaling );
+        display().setResolution( { 800, 600 } );
+        SDL_Window* window = findWindow();
+        ASSERT_NE( window, nullptr );
+        SDL_SetWindowSize( window, testCase.window.width, testCase.window.height );
+        pumpEvents();
+        ASSERT_EQ( windowSize( window ), testCase.window );
+
+        for ( int32_t x = 0; x < 800; ++x ) {
+            fill( display(), x, 0, 1, 600, x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu );
+        }
+        display().render( { 0, 0, 800, 600 } );
+        // The frame has arrived once the first column shows.
+        EXPECT_WINDOW_PIXEL( window, 0, testCase.window.height / 2, 0x000000u );
+
+        const std::vector<uint32_t> row = captureWindow( window, { 0, testCase.window.height / 2, 60, 1 } );
+        ASSERT_EQ( row.size(), 60u );
+        const bool hasGrey = std::any_of( row.begin(), row.end(), []( const uint32_t pixel ) {
+            return ( pixel & 0xFFu ) != 0 && ( pixel & 0xFFu ) != 0xFFu;
+        } );
+        EXPECT_EQ( hasGrey, testCase.isFiltered );
+        if ( !testCase.isFiltered && testCase.window.width == 800 ) {
+            for ( size_t x = 0; x < row.size(); ++x ) {
+                EXPECT_EQ( row[x], x % 2 == 0 ? 0x000000u : 0xFFFFFFu ) << "column " << x;
+            }
+        }
+    }
 }
 
 TEST_F( WindowTest, TitleSurvivesNewWindows )

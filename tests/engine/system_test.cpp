@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/system.h"
+#include "support/fresh_process.h"
 #include "support/temp_directory.h"
 
 namespace
@@ -56,6 +58,37 @@ struct EnvironmentGuard
     std::string saved;
     bool wasSet{ false };
 };
+
+// The allocator's behaviour is glibc's own, and a sanitizer brings an allocator of its own.
+#if defined( __GLIBC__ ) && !defined( __SANITIZE_ADDRESS__ ) && !defined( __SANITIZE_THREAD__ )
+constexpr bool IS_ALLOCATOR_MEASURABLE = true;
+#else
+constexpr bool IS_ALLOCATOR_MEASURABLE = false;
+#endif
+
+// This process's resident anonymous memory, in KiB.
+long residentAnonymousKib()
+{
+    std::ifstream status( "/proc/self/status" );
+    std::string line;
+    while ( std::getline( status, line ) ) {
+        if ( line.rfind( "RssAnon:", 0 ) == 0 ) {
+            return std::strtol( line.c_str() + 8, nullptr, 10 );
+        }
+    }
+    return -1;
+}
+
+// Allocated and written page by page, so that the whole block is resident; volatile, so that the compiler keeps the
+// block although nothing reads it.
+char* residentBlock( const size_t size )
+{
+    volatile char* block = static_cast<char*>( std::malloc( size ) );
+    for ( size_t offset = 0; block != nullptr && offset < size; offset += 4096 ) {
+        block[offset] = 1;
+    }
+    return const_cast<char*>( block );
+}
 } // namespace
 
 TEST( SystemPaths, ConcatenationFollowsThePathRule )
@@ -242,4 +275,44 @@ TEST( SystemTime, LocalTimeMatchesTheCalendar )
     EXPECT_EQ( time.tm_hour, 5 );
     EXPECT_EQ( time.tm_min, 6 );
     EXPECT_EQ( time.tm_sec, 7 );
+}
+
+TEST( SystemMemory, LargeBlocksGoBackWhenFreedEvenAfterALargerOne )
+{
+    if ( !IS_ALLOCATOR_MEASURABLE ) {
+        GTEST_SKIP() << "needs the C library's own allocator";
+    }
+    runInFreshProcess( []() {
+        returnLargeFreedBlocksAtOnce();
+        // Freeing a larger block first would make the allocator keep blocks up to its size from then on.
+        std::free( residentBlock( 8 << 20 ) );
+        char* block = residentBlock( 4 << 20 );
+        char* above = residentBlock( 64 );
+        const long before = residentAnonymousKib();
+        std::free( block );
+        EXPECT_GE( before - residentAnonymousKib(), 3 * 1024 );
+        std::free( above );
+    } );
+}
+
+TEST( SystemMemory, FreeMemoryInsideTheHeapGoesBackWhenReleased )
+{
+    if ( !IS_ALLOCATOR_MEASURABLE ) {
+        GTEST_SKIP() << "needs the C library's own allocator";
+    }
+    runInFreshProcess( []() {
+        // Small blocks come from the heap; the one made last keeps the space they free from being the heap's top.
+        std::vector<char*> blocks;
+        for ( int i = 0; i < 4096; ++i ) {
+            blocks.push_back( residentBlock( 1024 ) );
+        }
+        char* above = residentBlock( 64 );
+        for ( char* block : blocks ) {
+            std::free( block );
+        }
+        const long before = residentAnonymousKib();
+        releaseFreeMemory();
+        EXPECT_GE( before - residentAnonymousKib(), 2 * 1024 );
+        std::free( above );
+    } );
 }

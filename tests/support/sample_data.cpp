@@ -1,6 +1,7 @@
 #include "support/sample_data.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <SDL.h>
 
@@ -11,8 +12,25 @@
 #include "datakit/sample_set.h"
 #include "support/temp_directory.h"
 
+namespace
+{
+// The build writes the sample set once (the sample_data target, on which every test depends), so that a test
+// program reads that one instead of spending seconds writing its own; a test program run outside its build tree
+// writes its own copy.
+bool isBuiltSampleSetPresent()
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file( TARNWICK_BUILD_DIR "/sample/data/valdmoor.q7r", error ) &&
+           std::filesystem::is_regular_file( TARNWICK_BUILD_DIR "/sample/data/music.q7r", error );
+}
+} // namespace
+
 std::string sampleDataDirectory( std::string& error )
 {
+    if ( isBuiltSampleSetPresent() ) {
+        return TARNWICK_BUILD_DIR "/sample";
+    }
+
     static const TempDirectory directory;
     static std::string writeError;
     static const bool isWritten = datakit::writeSampleSet( directory.path(), writeError );

@@ -47,6 +47,8 @@ void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
     const uint64_t musicId = static_cast<uint64_t>( trackId );
     if ( !Music::Play( musicId, mode ) ) {
         Music::Play( musicId, tarnwick::getAudio( trackId ), mode );
+        // The music player keeps a copy of the track; the next time it plays the track from that copy.
+        tarnwick::releaseAudio( trackId );
     }
     currentMusicTrack = trackId;
 }

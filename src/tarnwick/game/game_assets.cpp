@@ -39,6 +39,8 @@ std::array<std::vector<Sprite>, IMAGE_COUNT> spriteCache;
 // Entries already read from the open main archive: one that was missing or refused is not read, inflated and
 // decoded again on every lookup (text measuring looks a font up once per character).
 std::array<bool, IMAGE_COUNT> isSpriteEntryRead{};
+// Sprites of a read list whose pixels were let go: the entry is read again when one of them is asked for.
+std::array<std::vector<bool>, IMAGE_COUNT> isSpriteReleased;
 std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
 
 const Sprite emptySprite;
@@ -53,6 +55,21 @@ std::string pickArchivePath( const std::vector<std::string>& paths, const std::s
         }
     }
     return {};
+}
+
+// The decoded sprites of a picture entry of the main archive, or an empty list.
+std::vector<Sprite> readSprites( const std::string& name )
+{
+    if ( name.empty() ) {
+        return {};
+    }
+    // The stored bytes go before the decoding starts: they, the inflated bytes and the decoded pixels are never all
+    // in memory at once.
+    const std::vector<uint8_t> inflated = inflateGzip( mainArchive.getFile( name ) );
+    if ( inflated.empty() ) {
+        return {};
+    }
+    return decodeImages( name, inflated );
 }
 
 std::string describeSearchedDirectories()
@@ -147,23 +164,52 @@ const Sprite& getSprite( ImageId id, int32_t index )
             return emptySprite;
         }
 
-        const std::vector<uint8_t> stored = mainArchive.getFile( name );
-        if ( stored.empty() ) {
-            return emptySprite;
-        }
-
-        const std::vector<uint8_t> inflated = inflateGzip( stored );
-        if ( inflated.empty() ) {
-            return emptySprite;
-        }
-
-        sprites = decodeImages( name, inflated );
+        sprites = readSprites( name );
     }
 
     if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {
         return emptySprite;
     }
+
+    std::vector<bool>& released = isSpriteReleased[static_cast<size_t>( value )];
+    if ( static_cast<size_t>( index ) < released.size() && released[static_cast<size_t>( index )] ) {
+        released[static_cast<size_t>( index )] = false;
+        std::vector<Sprite> reread = readSprites( getImageEntryName( id ) );
+        if ( static_cast<size_t>( index ) < reread.size() ) {
+            // Moved into the same element: references handed out before still point at it.
+            sprites[static_cast<size_t>( index )] = std::move( reread[static_cast<size_t>( index )] );
+        }
+    }
     return sprites[static_cast<size_t>( index )];
+}
+
+void releaseSprite( ImageId id, int32_t index )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+        return;
+    }
+    std::vector<Sprite>& sprites = spriteCache[static_cast<size_t>( value )];
+    if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {
+        return;
+    }
+
+    std::vector<bool>& released = isSpriteReleased[static_cast<size_t>( value )];
+    released.resize( sprites.size(), false );
+    released[static_cast<size_t>( index )] = true;
+    sprites[static_cast<size_t>( index )] = Sprite();
+}
+
+void releaseSprites( ImageId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+        return;
+    }
+    // Swapped out, so that the memory itself is given back.
+    std::vector<Sprite>().swap( spriteCache[static_cast<size_t>( value )] );
+    std::vector<bool>().swap( isSpriteReleased[static_cast<size_t>( value )] );
+    isSpriteEntryRead[static_cast<size_t>( value )] = false;
 }
 
 const std::vector<uint8_t>& getAudio( AudioId id )
@@ -198,5 +244,14 @@ const std::vector<uint8_t>& getAudio( AudioId id )
 
     audio = decodeSound( name, inflated );
     return audio;
+}
+void releaseAudio( AudioId id )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < 0 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
+        return;
+    }
+    // Swapped out, so that the memory itself is given back.
+    std::vector<uint8_t>().swap( audioCache[static_cast<size_t>( value )] );
 }
 } // namespace tarnwick

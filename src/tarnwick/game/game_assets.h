@@ -62,6 +62,22 @@ ArchivePaths findArchivePaths();
 // The sprite at the index of the asset's list, or the empty sprite. The reference stays valid for the whole run.
 const Sprite& getSprite( ImageId id, int32_t index );
 
+// Drops the decoded sprites of a picture that its user keeps a copy of (the menu background, once it is in the frame
+// buffer), so that they do not stay in memory twice; a later getSprite reads the entry again. References to the
+// asset's sprites are invalid afterwards.
+void releaseSprites( ImageId id );
+
+// Drops the pixels of one sprite whose user reads only its place and size, or never draws it (the menu's
+// decorations and caption areas), so that a picture's unused layers do not stay in memory. The reference to that
+// sprite stays valid and shows an empty sprite until a later getSprite of the index reads the entry again and puts
+// the sprite back in the same place; the asset's other sprites are not touched.
+void releaseSprite( ImageId id, int32_t index );
+
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );
+
+// Drops the cached bytes of a sound whose user keeps a copy of its own (the music player registers each track once),
+// so that they are not in memory twice; the reference shows an empty vector until a later getAudio reads the entry
+// again.
+void releaseAudio( AudioId id );
 } // namespace tarnwick

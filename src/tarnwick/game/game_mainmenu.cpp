@@ -9,6 +9,7 @@
 #include "engine/image.h"
 #include "engine/localevent.h"
 #include "engine/screen.h"
+#include "engine/system.h"
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu_ui.h"
@@ -65,7 +66,7 @@ Rect getLayerArea( const ImageId layersId, const int32_t index )
 
 // The released image follows the mouse: highlighted while over the button, normal otherwise. A press held on the
 // button leaves it as it is.
-void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, const Image& background,
+void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, const Sprite& background,
                       Display& display )
 {
     const EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
@@ -86,7 +87,8 @@ void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, 
         return;
     }
 
-    copy( background, oldArea.x, oldArea.y, display, oldArea.x, oldArea.y, oldArea.width, oldArea.height );
+    copy( background, oldArea.x - background.x(), oldArea.y - background.y(), display, oldArea.x, oldArea.y,
+          oldArea.width, oldArea.height );
     button.draw( display );
     display.render( getBoundingRect( oldArea, newArea ) );
 }
@@ -111,12 +113,20 @@ void MainMenu()
 
     if ( ENGINE_CHECK( pictures != nullptr ) ) {
         copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(), display.height() );
+        // From here on the copy below is the background: the decoded picture would only take the memory of a frame.
+        tarnwick::releaseSprites( pictures->background );
     }
 
-    // What the buttons restore under themselves.
-    const Image background( display );
-
     const ImageId layersId = ENGINE_CHECK( pictures != nullptr ) ? pictures->layers : ImageId::NONE;
+
+    // What the buttons restore under themselves: the picture under every layer of every button, not the whole frame.
+    Rect buttonsArea;
+    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+        for ( const int32_t index : { layers.normal, layers.highlighted, layers.pressed, layers.captionArea } ) {
+            buttonsArea = getBoundingRect( buttonsArea, getLayerArea( layersId, index ) );
+        }
+    }
+    const Sprite background = crop( display, buttonsArea );
 
     std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> buttons;
     for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
@@ -131,10 +141,22 @@ void MainMenu()
         buttons[i]->subscribe( updaters[i].get() );
     }
 
+    // Of the layered picture only the buttons' looks are ever drawn: the decorations are part of the background
+    // picture already, and of a caption area only its place is used, read above.
+    for ( const int32_t index :
+          { tarnwick::MENU_PANEL_LAYER, tarnwick::MENU_TITLE_LAYER, tarnwick::MENU_CREST_LAYER } ) {
+        tarnwick::releaseSprite( layersId, index );
+    }
+    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+        tarnwick::releaseSprite( layersId, layers.captionArea );
+    }
+
     for ( const auto& button : buttons ) {
         button->draw( display );
     }
     display.render( { 0, 0, display.width(), display.height() } );
+    // The pictures' stored, inflated and decoded bytes freed during the set-up are not needed again.
+    releaseFreeMemory();
 
     if ( Audio::isInitialized() ) {
         AudioManager::PlayMusicAsync( tarnwick::AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );

@@ -8,14 +8,15 @@
 
 namespace tarnwick
 {
-BackgroundButtonUpdater::BackgroundButtonUpdater( const Image& background, const Rect& captionArea,
+BackgroundButtonUpdater::BackgroundButtonUpdater( const Sprite& background, const Rect& captionArea,
                                                   std::string caption )
     : _background( background ), _captionArea( captionArea ), _caption( std::move( caption ) )
 {}
 
 void BackgroundButtonUpdater::beforeDraw( const ActionObject& /* sender */, const Rect& roi )
 {
-    copy( _background, roi.x, roi.y, Display::instance(), roi.x, roi.y, roi.width, roi.height );
+    copy( _background, roi.x - _background.x(), roi.y - _background.y(), Display::instance(), roi.x, roi.y, roi.width,
+          roi.height );
 }
 
 void BackgroundButtonUpdater::afterDraw( const ActionObject& /* sender */, const Rect& /* roi */ )

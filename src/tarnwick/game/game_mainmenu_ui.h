@@ -5,7 +5,7 @@
 #include "engine/geometry.h"
 #include "tarnwick/gui/ui_button.h"
 
-class Image;
+class Sprite;
 
 namespace tarnwick
 {
@@ -14,8 +14,8 @@ namespace tarnwick
 class BackgroundButtonUpdater : public ActionObject
 {
 public:
-    // The background image must outlive the updater.
-    BackgroundButtonUpdater( const Image& background, const Rect& captionArea, std::string caption );
+    // The background, a piece of the menu picture placed at its own position in the frame, must outlive the updater.
+    BackgroundButtonUpdater( const Sprite& background, const Rect& captionArea, std::string caption );
 
     // Copies the rectangle of the background onto the same place of the frame buffer.
     void beforeDraw( const ActionObject& sender, const Rect& roi ) override;
@@ -26,7 +26,7 @@ public:
     const std::string& caption() const { return _caption; }
 
 private:
-    const Image& _background;
+    const Sprite& _background;
     Rect _captionArea;
     std::string _caption;
 };

@@ -253,6 +253,7 @@ int runApplication( int argc, char** argv )
 int main( int argc, char** argv )
 {
     SDL_SetMainReady();
+    returnLargeFreedBlocksAtOnce();
 
 #ifdef SIGXFSZ
     // A file-size limit makes a write that crosses it fail instead of killing the program: a failed save keeps

@@ -11,6 +11,7 @@
 #include "support/file_bytes.h"
 #include "support/fresh_process.h"
 #include "support/gzip_bytes.h"
+#include "support/q7d_builder.h"
 #include "support/temp_directory.h"
 #include "tarnwick/game/game_assets.h"
 
@@ -158,6 +159,99 @@ TEST( GameAssets, AnEntryThatWasRefusedIsNotReadAgain )
     } );
 }
 
+TEST( GameAssets, ReleasedSpritesAreReadAgainOnTheNextLookup )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", mainArchiveWithBackground() );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        ASSERT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+
+        // Ids outside the table and assets never read change nothing.
+        for ( const int32_t id : { -1, 0, 17, static_cast<int32_t>( ImageId::MAIN_MENU_BACKGROUND_1024 ) } ) {
+            tarnwick::releaseSprites( static_cast<ImageId>( id ) );
+        }
+        EXPECT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+
+        // The picture is read from the archive again: a changed entry shows that it was.
+        ArchiveBuilder changed;
+        changed.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( rawBitmap( 3, 1 ) ) );
+        tarnwick::releaseSprites( ImageId::MAIN_MENU_BACKGROUND_0800 );
+        environment.writeArchive( "valdmoor.q7r", changed );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        const Sprite& reread = tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 );
+        EXPECT_EQ( reread.width(), 3 );
+        EXPECT_EQ( reread.height(), 1 );
+        EXPECT_EQ( reread.pixels()[2], 2u | ( 4u << 8 ) | ( 6u << 16 ) );
+    } );
+}
+
+TEST( GameAssets, AReleasedLayerComesBackInItsPlaceAndTheOthersStay )
+{
+    runInFreshProcess( []() {
+        // Three one-row layers of different places and widths, each of one colour.
+        std::vector<PaletteImageFixture> layers;
+        for ( int32_t i = 0; i < 3; ++i ) {
+            PaletteImageFixture layer;
+            layer.paletteSize = 2;
+            layer.palette = { 0, 0, 0, static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 };
+            layer.x1 = 5 * i;
+            layer.y1 = 7;
+            layer.x2 = 5 * i + i + 1;
+            layer.y2 = 8;
+            layer.spans = { { 0, static_cast<int16_t>( i + 1 ) } };
+            layer.indices.assign( static_cast<size_t>( i + 1 ), 1 );
+            layers.push_back( layer );
+        }
+        ArchiveBuilder archive = mainArchiveWithBackground();
+        archive.addEntry( "layers.menu.main.1024.q7d", gzipBytes( imageListBytes( layers ) ) );
+
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", archive );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        const ImageId id = ImageId::MAIN_MENU_LAYERS_1024;
+        const Sprite& first = tarnwick::getSprite( id, 0 );
+        const Sprite& second = tarnwick::getSprite( id, 1 );
+        const Sprite& third = tarnwick::getSprite( id, 2 );
+        ASSERT_EQ( second.width(), 2 );
+
+        // Indices and ids without a read sprite change nothing.
+        for ( const int32_t index : { -1, 3 } ) {
+            tarnwick::releaseSprite( id, index );
+        }
+        for ( const int32_t otherId : { -1, 0, 17, static_cast<int32_t>( ImageId::MAIN_MENU_LAYERS_1280 ) } ) {
+            tarnwick::releaseSprite( static_cast<ImageId>( otherId ), 1 );
+        }
+        EXPECT_EQ( second.width(), 2 );
+
+        tarnwick::releaseSprite( id, 1 );
+        EXPECT_TRUE( second.empty() );
+        EXPECT_EQ( first.width(), 1 );
+        EXPECT_EQ( third.width(), 3 );
+        EXPECT_EQ( third.pixels()[2], 0xFF00001Eu );
+
+        // Asked for again, the layer is read back into the element the reference points at.
+        const Sprite& reread = tarnwick::getSprite( id, 1 );
+        EXPECT_EQ( &reread, &second );
+        EXPECT_EQ( second.width(), 2 );
+        EXPECT_EQ( second.height(), 1 );
+        EXPECT_EQ( second.x(), 5 );
+        EXPECT_EQ( second.y(), 7 );
+        EXPECT_EQ( second.pixels()[1], 0xFF000014u );
+        EXPECT_EQ( &tarnwick::getSprite( id, 0 ), &first );
+        EXPECT_EQ( first.pixels()[0], 0xFF00000Au );
+
+        // Releasing the whole picture also forgets the released layer.
+        tarnwick::releaseSprite( id, 2 );
+        tarnwick::releaseSprites( id );
+        EXPECT_EQ( tarnwick::getSprite( id, 2 ).width(), 3 );
+    } );
+}
+
 TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
 {
     runInFreshProcess( []() {
@@ -171,6 +265,16 @@ TEST( GameAssets, SoundsAreFoundInTheMainArchiveThenTheMusicArchive )
         const std::vector<uint8_t>& music = tarnwick::getAudio( AudioId::MAIN_MENU );
         EXPECT_EQ( std::string( music.begin(), music.end() ), "RIFF music" );
         EXPECT_EQ( &tarnwick::getAudio( AudioId::MAIN_MENU ), &music );
+
+        // Released, the bytes are read again into the same vector when they are asked for; other sounds stay.
+        for ( const int32_t id : { -1, 0, 3 } ) {
+            tarnwick::releaseAudio( static_cast<AudioId>( id ) );
+        }
+        tarnwick::releaseAudio( AudioId::MAIN_MENU );
+        EXPECT_TRUE( music.empty() );
+        EXPECT_EQ( std::string( click.begin(), click.end() ), "click" );
+        EXPECT_EQ( &tarnwick::getAudio( AudioId::MAIN_MENU ), &music );
+        EXPECT_EQ( std::string( music.begin(), music.end() ), "RIFF music" );
 
         EXPECT_TRUE( tarnwick::getAudio( AudioId::NONE ).empty() );
         EXPECT_TRUE( tarnwick::getAudio( AudioId::COUNT ).empty() );
