@@ -21,11 +21,12 @@ packages=(
 )
 
 # The Windows build: MinGW-w64 (x86-64, POSIX threads) with its zlib (dpkg-dev, above, unpacks the source
-# packages of the libraries), Wine to run the tests, NSIS for the installer.
+# packages of the libraries), Wine to run the tests, NSIS for the installer, and the locales' sources (the
+# code-page tests make locales of their own).
 if [ "${1:-}" = windows ]; then
     packages+=(
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
-        wine wine64 nsis
+        wine wine64 nsis locales
     )
 fi
 

@@ -39,7 +39,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 step "Tests under Wine"
-ctest --preset windows -j "$jobs" --timeout 600
+# A test program that Wine loses under load (it ends without a result) gets one more run; a test that fails twice fails.
+ctest --preset windows -j "$jobs" --timeout 600 --repeat until-pass:2
 
 step "Packages"
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)

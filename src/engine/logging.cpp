@@ -93,7 +93,8 @@ bool openLogFile()
     // A folder that cannot be made shows as a log that does not open.
     static_cast<void>( createDirectories( directory ) );
 
-    logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app );
+    // Lines end in a bare newline on every system, so a log reads the same wherever it was written.
+    logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app | std::ios::binary );
     return logStream.is_open();
 }
 

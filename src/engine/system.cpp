@@ -153,10 +153,10 @@ void reportStep( const FileReplaceStep step, const std::string& path )
     }
 }
 
-// Writes the temporary file of the target path.
+// Writes the temporary file of the target path, byte for byte: lines end in a bare newline on every system.
 bool writeWholeFile( const std::string& path, const std::string& contents, const std::string& targetPath )
 {
-    FilePtr file( std::fopen( path.c_str(), "w" ) );
+    FilePtr file( std::fopen( path.c_str(), "wb" ) );
     if ( file == nullptr ) {
         return false;
     }

@@ -178,7 +178,12 @@ TEST( SystemFiles, StatusAndListingOfATree )
     writeTextFile( root.file( "data/music.q7r" ), "music" );
     writeTextFile( root.file( "data/q7r" ), "no dot" );
     writeTextFile( root.file( "data/readme.txt" ), "text" );
+#if defined( _WIN32 )
+    // Symbolic links need a privilege on Windows that a player's account lacks: there the name is a plain file.
+    writeTextFile( root.file( "data/link.q7r" ), "music" );
+#else
     std::filesystem::create_symlink( root.file( "data/music.q7r" ), root.file( "data/link.q7r" ) );
+#endif
 
     struct StatusCase
     {

@@ -3,45 +3,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "engine/thread.h"
+#include "support/process_threads.h"
 
 namespace
 {
 using namespace std::chrono_literals;
-
-size_t countProcessThreads()
-{
-    size_t count = 0;
-    for ( [[maybe_unused]] const auto& entry : std::filesystem::directory_iterator( "/proc/self/task" ) ) {
-        ++count;
-    }
-    return count;
-}
-
-// Runtime helpers that start a thread of their own with the first other thread of the process (the thread
-// sanitizer's) are running after this, and the thread that started them is gone.
-void startRuntimeHelperThreads()
-{
-    pid_t helperStarter = 0;
-    std::thread( [&helperStarter]() { helperStarter = static_cast<pid_t>( syscall( SYS_gettid ) ); } ).join();
-    const std::string entry = "/proc/self/task/" + std::to_string( helperStarter );
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ( std::filesystem::exists( entry ) && std::chrono::steady_clock::now() < deadline ) {
-        std::this_thread::sleep_for( 1ms );
-    }
-}
 
 // A joined thread can stay listed for a moment while the kernel finishes its exit, so a count that must drop is
 // awaited.

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "support/process.h"
+#include "support/wait_until.h"
 
 namespace
 {

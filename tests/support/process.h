@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/wait_until.h"
+
 // Runs a program as a child process with its own environment; standard output and error go to files.
 class ChildProcess
 {
@@ -41,6 +43,3 @@ private:
     std::optional<int> _status;
     std::string _outputDirectory;
 };
-
-// Polls the condition every few milliseconds until it holds or the timeout passes.
-bool waitUntil( const std::function<bool()>& condition, std::chrono::milliseconds timeout );

@@ -13,9 +13,9 @@
 
 #include "engine/audio.h"
 #include "support/audio_capture.h"
-#include "support/process.h"
 #include "support/sample_data.h"
 #include "support/temp_directory.h"
+#include "support/wait_until.h"
 #include "tarnwick/audio/audio_manager.h"
 
 namespace

@@ -330,7 +330,10 @@ TEST( GameAssets, OpeningFailsAndSaysWhy )
             EXPECT_NE( problem.find( testCase.expectedProblem ), std::string::npos ) << problem;
             if ( !testCase.damageMain ) {
                 // The player learns where to put the files.
-                EXPECT_NE( problem.find( environment.dataDirectory() ), std::string::npos ) << problem;
+                // It is named with the system's own separators.
+                const std::string folder =
+                    std::filesystem::path( environment.dataDirectory() ).make_preferred().string();
+                EXPECT_NE( problem.find( folder ), std::string::npos ) << problem;
             }
         } );
     }

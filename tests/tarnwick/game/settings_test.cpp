@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#if !defined( _WIN32 )
 #include <sys/resource.h>
+#endif
 #include <vector>
 
 #include <SDL.h>
@@ -190,6 +192,8 @@ TEST( Settings, MissingFileLoadsNothing )
     } );
 }
 
+// The full disk is stood in for by a POSIX file-size limit, which Windows does not have.
+#if !defined( _WIN32 )
 TEST( Settings, SaveThatFailsPartWayKeepsTheOldFile )
 {
     runInFreshProcess( []() {
@@ -207,6 +211,7 @@ TEST( Settings, SaveThatFailsPartWayKeepsTheOldFile )
         EXPECT_FALSE( std::filesystem::exists( environment.configPath() + ".tmp" ) );
     } );
 }
+#endif
 
 TEST( Settings, DataDirectoriesKeepTheirOrderWithoutDuplicates )
 {
@@ -262,12 +267,17 @@ TEST( Settings, LastDataDirectoryWinsWhenFindingAFile )
         writeTextFile( data.file( "data/valdmoor.q7r" ), "a" );
         writeTextFile( environment.home.file( ".tarnwick/data/MUSIC.Q7R" ), "b" );
 
-        EXPECT_EQ( Settings::findFile( "", "tarnwick.cfg" ), environment.configPath() );
-        EXPECT_EQ( Settings::findFiles( "", "tarnwick.cfg", true ),
-                   ( std::vector<std::string>{ data.file( "tarnwick.cfg" ), environment.configPath() } ) );
+        // Found files are named with the system's own separators.
+        const auto native = []( const std::string& path ) {
+            return std::filesystem::path( path ).make_preferred().string();
+        };
+        EXPECT_EQ( Settings::findFile( "", "tarnwick.cfg" ), native( environment.configPath() ) );
+        EXPECT_EQ(
+            Settings::findFiles( "", "tarnwick.cfg", true ),
+            ( std::vector<std::string>{ native( data.file( "tarnwick.cfg" ) ), native( environment.configPath() ) } ) );
         EXPECT_EQ( Settings::findFile( "", "tarnwick.key" ), "tarnwick.key" );
         EXPECT_EQ( Settings::findFiles( "data", ".q7r", false ),
-                   ( std::vector<std::string>{ data.file( "data/valdmoor.q7r" ),
-                                               environment.home.file( ".tarnwick/data/MUSIC.Q7R" ) } ) );
+                   ( std::vector<std::string>{ native( data.file( "data/valdmoor.q7r" ) ),
+                                               native( environment.home.file( ".tarnwick/data/MUSIC.Q7R" ) ) } ) );
     } );
 }
