@@ -5,6 +5,7 @@
 
 #if defined( _WIN32 )
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -22,6 +23,12 @@ inline int setenv( const char* name, const char* value, int overwrite )
 inline int unsetenv( const char* name )
 {
     return _putenv_s( name, "" ) == 0 ? 0 : -1;
+}
+
+// Windows' localtime_s takes its arguments the other way round and answers an error number.
+inline std::tm* localtime_r( const std::time_t* time, std::tm* result )
+{
+    return localtime_s( result, time ) == 0 ? result : nullptr;
 }
 
 // Replaces the trailing "XXXXXX" with random letters and digits until a new directory is made.
