@@ -126,6 +126,11 @@ TEST( AudioManagerTest, LoopSoundsStartOnTheWorkerAndStopSoundsHaltsThem )
 
 TEST( AudioManagerTest, RequestForTheTrackThatIsPlayingDoesNotRestartIt )
 {
+#if defined( _WIN32 )
+    // Under Wine the disk audio driver's file reads back silent while the device plays, as in audio_test, which the
+    // Windows build leaves out for that reason.
+    GTEST_SKIP() << "sound capture through the disk audio driver does not work under Wine";
+#endif
     const AudioCapture capture( openAudio->capturePath() );
     AudioManager::PlayMusic( AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
     ASSERT_TRUE( Music::isPlaying() ) << sampleData->logText();
