@@ -74,5 +74,5 @@ cd "$source_dir/tests/web"
 # puppeteer-core drives Debian's chromium and downloads no browser.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 TARNWICK_WEB_SITE="$web_dir" TARNWICK_WEB_FRAMES="$frames_dir" TARNWICK_WEB_SAMPLE="$native_dir/sample/data" \
-    CHROMIUM=$(command -v chromium) node --test --test-concurrency=1 --test-reporter=spec
+    CHROMIUM=$(command -v chromium) node --test --test-concurrency=1
 section "done"
