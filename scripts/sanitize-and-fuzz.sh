@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's test command, a 2-minute soak run of the program, then the whole suite under the address and
 # undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, every fuzz target for 30 s from
-# its seed corpus, and the web build in headless Chromium.
+# its seed corpus, the web build in headless Chromium, and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -96,6 +96,9 @@ fi
 
 section "Web build in headless Chromium"
 bash scripts/web.sh
+
+section "Windows build, its tests under Wine and its packages"
+bash scripts/windows.sh
 
 finish_section
 echo
