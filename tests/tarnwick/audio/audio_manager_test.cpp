@@ -127,9 +127,9 @@ TEST( AudioManagerTest, LoopSoundsStartOnTheWorkerAndStopSoundsHaltsThem )
 TEST( AudioManagerTest, RequestForTheTrackThatIsPlayingDoesNotRestartIt )
 {
 #if defined( _WIN32 )
-    // Under Wine the disk audio driver's file reads back silent while the device plays, as in audio_test, which the
-    // Windows build leaves out for that reason.
-    GTEST_SKIP() << "sound capture through the disk audio driver does not work under Wine";
+    // On Windows SDL's disk audio driver opens its file without sharing, so the sound cannot be read back while the
+    // device plays; audio_test is left out of the Windows build for the same reason.
+    GTEST_SKIP() << "the disk audio driver's file cannot be read while the device plays on Windows";
 #endif
     const AudioCapture capture( openAudio->capturePath() );
     AudioManager::PlayMusic( AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
