@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <string>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -59,6 +64,49 @@ void record( const char* milestone, const int64_t elapsed )
 void record( const char* milestone )
 {
     record( milestone, microsecondsSinceExec() );
+}
+
+// The processor time of each of the program's threads so far, summed by thread name ("thread-NAME microseconds"):
+// where the time goes besides the main thread, such as the renderer's and the audio device's threads.
+void recordThreadTimes()
+{
+    DIR* tasks = opendir( "/proc/self/task" );
+    if ( tasks == nullptr ) {
+        return;
+    }
+    std::map<std::string, int64_t> byName;
+    while ( const dirent* task = readdir( tasks ) ) {
+        if ( task->d_name[0] == '.' ) {
+            continue;
+        }
+        const std::string folder = std::string( "/proc/self/task/" ) + task->d_name;
+        char name[64] = {};
+        long long runNs = 0;
+        FILE* comm = std::fopen( ( folder + "/comm" ).c_str(), "r" );
+        if ( comm != nullptr ) {
+            if ( std::fgets( name, sizeof( name ), comm ) != nullptr ) {
+                name[std::strcspn( name, "\n" )] = '\0';
+            }
+            std::fclose( comm );
+        }
+        FILE* schedstat = std::fopen( ( folder + "/schedstat" ).c_str(), "r" );
+        if ( schedstat != nullptr ) {
+            if ( std::fscanf( schedstat, "%lld", &runNs ) != 1 ) {
+                runNs = 0;
+            }
+            std::fclose( schedstat );
+        }
+        // Numbered threads of one kind (a renderer's workers) count together.
+        std::string kind = name;
+        while ( !kind.empty() && ( ( kind.back() >= '0' && kind.back() <= '9' ) || kind.back() == '-' ) ) {
+            kind.pop_back();
+        }
+        byName[std::strcmp( task->d_name, std::to_string( getpid() ).c_str() ) == 0 ? "main" : kind] += runNs / 1000;
+    }
+    closedir( tasks );
+    for ( const auto& [kind, microseconds] : byName ) {
+        record( ( "thread-" + kind ).c_str(), microseconds );
+    }
 }
 
 template <typename Function>
@@ -136,9 +184,35 @@ SDL_Renderer* SDL_CreateRenderer( SDL_Window* window, int index, Uint32 flags )
     return renderer;
 }
 
+SDL_Texture* SDL_CreateTexture( SDL_Renderer* renderer, Uint32 format, int access, int w, int h )
+{
+    static const auto real =
+        realFunction<SDL_Texture* (*)( SDL_Renderer*, Uint32, int, int, int )>( "SDL_CreateTexture" );
+    SDL_Texture* texture = real( renderer, format, access, w, h );
+    record( "texture-created" );
+    return texture;
+}
+
+// The program's first draw call marks the end of its own work on the first frame; what follows until the present is
+// the renderer's.
+int SDL_RenderCopy( SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* target )
+{
+    static const auto real =
+        realFunction<int ( * )( SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect* )>( "SDL_RenderCopy" );
+    static bool isFirst = true;
+    if ( isFirst ) {
+        isFirst = false;
+        record( "first-draw" );
+    }
+    return real( renderer, texture, source, target );
+}
+
 void SDL_RenderPresent( SDL_Renderer* renderer )
 {
     static const auto real = realFunction<void ( * )( SDL_Renderer* )>( "SDL_RenderPresent" );
+    if ( presentCount == 0 ) {
+        record( "first-present-called" );
+    }
     const bool isFirstNonBlack = !isNonBlackSeen && isFrameNonBlack( renderer );
     real( renderer );
     if ( isNonBlackSeen ) {
@@ -152,6 +226,11 @@ void SDL_RenderPresent( SDL_Renderer* renderer )
         isNonBlackSeen = true;
         record( "first-non-black-present" );
         record( "processor-time-at-first-non-black-present", processorMicroseconds() );
+        recordThreadTimes();
+        // For profiles of the start-up alone.
+        if ( std::getenv( "STARTUP_PROBE_EXIT_AT_FIRST_FRAME" ) != nullptr ) {
+            _exit( 0 );
+        }
     }
 }
 }

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -263,12 +264,27 @@ pid_t startXvfb( std::string& display )
 
 void printMilestones( const Program& program )
 {
-    static const char* const names[] = { "libraries-loaded",       "sdl-initialised",  "audio-opened",
-                                         "window-created",         "renderer-created", "first-present",
-                                         "first-non-black-present" };
+    static const char* const names[] = {
+        "libraries-loaded", "sdl-initialised", "audio-opened",         "window-created", "renderer-created",
+        "texture-created",  "first-draw",      "first-present-called", "first-present",  "first-non-black-present"
+    };
     std::printf( "  %-8s", program.label.c_str() );
     for ( const char* name : names ) {
         std::printf( " %s %.1f", name, medianMilestone( program, name ) );
+    }
+    std::printf( "\n" );
+    // Processor time by thread at the first drawn frame, as the probe names them.
+    std::set<std::string> threads;
+    for ( const RunResult& run : program.runs ) {
+        for ( const auto& [name, value] : run.milestonesMs ) {
+            if ( name.rfind( "thread-", 0 ) == 0 ) {
+                threads.insert( name );
+            }
+        }
+    }
+    std::printf( "  %-8s processor ms by thread:", "" );
+    for ( const std::string& name : threads ) {
+        std::printf( " %s %.1f", name.c_str() + 7, medianMilestone( program, name ) );
     }
     std::printf( "\n" );
 }

@@ -246,22 +246,26 @@ void RenderEngine::render( const Display& display, const Rect& roi )
     }
 
     int code = 0;
-    const SDL_Rect area{ roi.x, roi.y, roi.width, roi.height };
-    const bool isWholeFrame = roi.width == display.width() && roi.height == display.height();
+    // Until the texture has received a whole frame, every render sends the whole frame.
+    const Rect updated = _isTextureFilled ? roi : Rect{ 0, 0, display.width(), display.height() };
+    const SDL_Rect area{ updated.x, updated.y, updated.width, updated.height };
+    const bool isWholeFrame = updated.width == display.width() && updated.height == display.height();
     if ( !display.empty() && display.width() == _surface->w && display.height() == _surface->h ) {
         // The frame buffer has the surface's layout: the texture is updated from it directly, and the staging
         // surface is never written, so that its pages never take memory.
         const int pitch = static_cast<int>( static_cast<size_t>( display.width() ) * sizeof( uint32_t ) );
-        const uint32_t* start = display.pixels() + static_cast<size_t>( roi.y ) * display.width() + roi.x;
+        const uint32_t* start = display.pixels() + static_cast<size_t>( updated.y ) * display.width() + updated.x;
         code = SDL_UpdateTexture( _texture.get(), isWholeFrame ? nullptr : &area,
                                   isWholeFrame ? display.pixels() : start, pitch );
     } else {
-        copyImageToSurface( display, _surface.get(), roi );
-        // The rows of roi are packed at the top of the surface.
+        copyImageToSurface( display, _surface.get(), updated );
+        // The rows of the area are packed at the top of the surface.
         code = SDL_UpdateTexture( _texture.get(), isWholeFrame ? nullptr : &area, _surface->pixels, _surface->pitch );
     }
     if ( code != 0 ) {
         logError( "RenderEngine::render", "Failed to update texture" + describeSdlFailure( code ) );
+    } else {
+        _isTextureFilled = true;
     }
 
     code = SDL_RenderClear( _renderer.get() );
@@ -397,12 +401,11 @@ bool RenderEngine::_createTexture( const ResolutionInfo& info )
 {
     // The texture has the surface's pixel format whatever formats the renderer offers, since every update sends the
     // surface's (or the frame buffer's) pixels as they are; SDL converts them for a renderer that lacks the format,
-    // such as Direct3D's, which would otherwise show red and blue swapped. It starts with the surface's pixels.
+    // such as Direct3D's, which would otherwise show red and blue swapped. Its pixels are sent by the first render,
+    // whole, rather than cleared here first.
     _texture.reset( SDL_CreateTexture( _renderer.get(), _surface->format->format, SDL_TEXTUREACCESS_STATIC, _surface->w,
                                        _surface->h ) );
-    if ( _texture && SDL_UpdateTexture( _texture.get(), nullptr, _surface->pixels, _surface->pitch ) != 0 ) {
-        _texture.reset();
-    }
+    _isTextureFilled = false;
     if ( !_texture ) {
         logError( "RenderEngine::allocate", "Failed to create a texture from a surface of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +

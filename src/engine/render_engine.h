@@ -68,6 +68,8 @@ private:
     SurfacePtr _surface;
     RendererPtr _renderer;
     TexturePtr _texture;
+    // A new texture's pixels are undefined until the first render sends the whole frame.
+    bool _isTextureFilled{ false };
     std::string _title;
     Point _windowPos;
     Size _currentScreenResolution;

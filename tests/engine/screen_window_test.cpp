@@ -97,6 +97,26 @@ TEST_F( WindowTest, WindowShowsTheFrameBuffer )
     EXPECT_WINDOW_PIXEL( window, 0, 0, 0x112233u );
 }
 
+TEST_F( WindowTest, TheFirstRenderOfANewWindowShowsTheWholeFrame )
+{
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+
+    // The texture of a new window holds nothing yet: a render of a small area sends the whole frame.
+    display().fill( 0xFF445566u );
+    display().render( { 10, 10, 4, 4 } );
+    EXPECT_WINDOW_PIXEL( window, 10, 10, 0x445566u );
+    EXPECT_WINDOW_PIXEL( window, 400, 300, 0x445566u );
+    EXPECT_WINDOW_PIXEL( window, 799, 599, 0x445566u );
+
+    // After that, a small render sends its area and the previous one only.
+    display().fill( 0xFF778899u );
+    display().render( { 10, 10, 4, 4 } );
+    EXPECT_WINDOW_PIXEL( window, 10, 10, 0x778899u );
+    EXPECT_WINDOW_PIXEL( window, 400, 300, 0x445566u );
+}
+
 TEST_F( WindowTest, FramesAreFilteredOnlyWhenTheWindowScalesThem )
 {
     // Columns alternating black and white: filtering shows greys between them, unfiltered pixels stay pure.

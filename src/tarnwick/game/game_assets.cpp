@@ -1,6 +1,8 @@
 #include "tarnwick/game/game_assets.h"
 
 #include <array>
+#include <system_error>
+#include <thread>
 
 #include "engine/image.h"
 #include "engine/q7d_file.h"
@@ -42,6 +44,103 @@ std::array<bool, IMAGE_COUNT> isSpriteEntryRead{};
 // Sprites of a read list whose pixels were let go: the entry is read again when one of them is asked for.
 std::array<std::vector<bool>, IMAGE_COUNT> isSpriteReleased;
 std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
+
+// Pictures read and decoded on a thread of their own before the archives are opened (prefetchSprites).
+struct PrefetchedPicture
+{
+    tarnwick::ImageId id;
+    // The entry's directory record in the archive read ahead: the result is taken only when the opened archive has
+    // the same record, so a file replaced in between is read again.
+    FileEntry entry;
+    std::vector<Sprite> sprites;
+};
+
+class SpritePrefetch
+{
+public:
+    SpritePrefetch() = default;
+    SpritePrefetch( const SpritePrefetch& ) = delete;
+    SpritePrefetch& operator=( const SpritePrefetch& ) = delete;
+    ~SpritePrefetch() { finish(); }
+
+    void start( const std::string& archivePath, std::vector<PrefetchedPicture> pictures )
+    {
+        discard();
+        _archivePath = archivePath;
+        _pictures = std::move( pictures );
+        try {
+            _thread = std::thread( &SpritePrefetch::read, archivePath, &_pictures );
+        } catch ( const std::system_error& ) {
+            // Without a thread the pictures are read when they are first asked for.
+            _pictures.clear();
+        }
+    }
+
+    // The decoded sprites of the id, when they were read ahead from this archive and entry; empty otherwise.
+    std::vector<Sprite> take( const tarnwick::ImageId id, const std::string& archivePath, const FileEntry* entry )
+    {
+        for ( PrefetchedPicture& picture : _pictures ) {
+            if ( picture.id != id ) {
+                continue;
+            }
+            finish();
+            std::vector<Sprite> sprites = std::move( picture.sprites );
+            picture.sprites = {};
+            const bool isSameEntry = entry != nullptr && archivePath == _archivePath &&
+                                     entry->offset == picture.entry.offset && entry->size == picture.entry.size &&
+                                     entry->compressedSize == picture.entry.compressedSize;
+            return isSameEntry ? std::move( sprites ) : std::vector<Sprite>{};
+        }
+        return {};
+    }
+
+    void discard()
+    {
+        finish();
+        std::vector<PrefetchedPicture>().swap( _pictures );
+        _archivePath.clear();
+    }
+
+private:
+    void finish()
+    {
+        if ( _thread.joinable() ) {
+            _thread.join();
+        }
+    }
+
+    // Runs on the prefetch thread; touches nothing but its own archive and the list, which the owner reads only
+    // after joining.
+    static void read( const std::string& archivePath, std::vector<PrefetchedPicture>* pictures )
+    {
+        ArchiveFile archive;
+        if ( !archive.open( archivePath ) ) {
+            return;
+        }
+        for ( PrefetchedPicture& picture : *pictures ) {
+            const std::string name = tarnwick::getImageEntryName( picture.id );
+            const auto found = archive.getEntries().find( name );
+            if ( found == archive.getEntries().end() ) {
+                continue;
+            }
+            picture.entry = found->second;
+            const std::vector<uint8_t> inflated = inflateGzip( archive.getFile( name ) );
+            if ( !inflated.empty() ) {
+                picture.sprites = decodeImages( name, inflated );
+            }
+        }
+    }
+
+    std::thread _thread;
+    std::string _archivePath;
+    std::vector<PrefetchedPicture> _pictures;
+};
+
+// The path the main archive was opened from.
+std::string mainArchivePath;
+
+// Defined after the archives and caches, so that it is destroyed, and its thread joined, before them.
+SpritePrefetch spritePrefetch;
 
 const Sprite emptySprite;
 const std::vector<uint8_t> emptyAudio;
@@ -144,8 +243,33 @@ bool openArchives( std::string* problem )
     }
 
     // The music archive is tried only when the main one opened.
-    return openArchive( mainArchive, paths.main, MAIN_ARCHIVE_NAME, problem ) &&
-           openArchive( musicArchive, paths.music, MUSIC_ARCHIVE_NAME, problem );
+    if ( !openArchive( mainArchive, paths.main, MAIN_ARCHIVE_NAME, problem ) ) {
+        mainArchivePath.clear();
+        return false;
+    }
+    mainArchivePath = paths.main;
+    return openArchive( musicArchive, paths.music, MUSIC_ARCHIVE_NAME, problem );
+}
+
+void prefetchSprites( const std::vector<ImageId>& ids )
+{
+    std::vector<PrefetchedPicture> pictures;
+    for ( const ImageId id : ids ) {
+        if ( !getImageEntryName( id ).empty() ) {
+            pictures.push_back( { id, {}, {} } );
+        }
+    }
+    const std::string path = pictures.empty() ? std::string() : findArchivePaths().main;
+    if ( path.empty() ) {
+        spritePrefetch.discard();
+        return;
+    }
+    spritePrefetch.start( path, std::move( pictures ) );
+}
+
+void discardPrefetchedSprites()
+{
+    spritePrefetch.discard();
 }
 
 const Sprite& getSprite( ImageId id, int32_t index )
@@ -164,7 +288,12 @@ const Sprite& getSprite( ImageId id, int32_t index )
             return emptySprite;
         }
 
-        sprites = readSprites( name );
+        const auto entry = mainArchive.getEntries().find( name );
+        sprites = spritePrefetch.take( id, mainArchivePath,
+                                       entry != mainArchive.getEntries().end() ? &entry->second : nullptr );
+        if ( sprites.empty() ) {
+            sprites = readSprites( name );
+        }
     }
 
     if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {

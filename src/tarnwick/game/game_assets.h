@@ -59,6 +59,15 @@ ArchivePaths findArchivePaths();
 // On failure `problem` (when given) receives a sentence for the player naming the archive and where it was looked for.
 [[nodiscard]] bool openArchives( std::string* problem = nullptr );
 
+// Starts reading and decoding pictures of the main archive on a thread of its own, from the archive that
+// openArchives will open, so that the program's first frame does not wait for them: the first getSprite of such a
+// picture takes the result, once the archive it opened is the one read ahead. Silent: a picture that cannot be read
+// ahead is read by getSprite as usual. A second call first discards what the first one read.
+void prefetchSprites( const std::vector<ImageId>& ids );
+
+// Waits for the reading ahead to end and drops the pictures nobody took.
+void discardPrefetchedSprites();
+
 // The sprite at the index of the asset's list, or the empty sprite. The reference stays valid for the whole run.
 const Sprite& getSprite( ImageId id, int32_t index );
 

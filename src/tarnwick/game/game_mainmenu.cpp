@@ -106,6 +106,16 @@ bool isMainMenuSize( const int32_t width, const int32_t height )
     return false;
 }
 
+std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const int32_t height )
+{
+    for ( const MenuPictures& pictures : menuPictures ) {
+        if ( pictures.width == width && pictures.height == height ) {
+            return { pictures.background, pictures.layers };
+        }
+    }
+    return {};
+}
+
 void MainMenu()
 {
     Display& display = Display::instance();
@@ -155,7 +165,9 @@ void MainMenu()
         button->draw( display );
     }
     display.render( { 0, 0, display.width(), display.height() } );
-    // The pictures' stored, inflated and decoded bytes freed during the set-up are not needed again.
+    // Pictures read ahead for another size than the one shown are not needed; then the pictures' stored, inflated
+    // and decoded bytes freed during the set-up are not needed again.
+    tarnwick::discardPrefetchedSprites();
     releaseFreeMemory();
 
     if ( Audio::isInitialized() ) {

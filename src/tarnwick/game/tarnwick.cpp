@@ -214,6 +214,10 @@ int runApplication( int argc, char** argv )
     // Without its catalogue (logged) the texts stay English.
     static_cast<void>( tarnwick::loadLanguageCatalogue() );
 
+    // The menu's pictures for the configured size are read and decoded while SDL, the window and the renderer start.
+    const ResolutionInfo configured = tarnwick::Settings::instance().resolutionInfo();
+    tarnwick::prefetchSprites( Game::getMainMenuPictures( configured.gameWidth, configured.gameHeight ) );
+
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     if ( reportUnreachableDisplay() ) {
         return 1;

@@ -1,3 +1,4 @@
+// Test label: threads
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,17 @@ std::vector<uint8_t> rawBitmap( uint32_t width, uint32_t height )
     bytes.le16( 1 ).le16( 0 ).le32( height ).le32( width ).le32( 3 * width * height );
     for ( uint32_t i = 0; i < width * height; ++i ) {
         bytes.u8( static_cast<uint8_t>( i ) ).u8( static_cast<uint8_t>( 2 * i ) ).u8( static_cast<uint8_t>( 3 * i ) );
+    }
+    return bytes.data();
+}
+
+// A raw bitmap of width x height whose pixels all have this red: bitmaps that differ in their pixels only.
+std::vector<uint8_t> plainBitmap( uint32_t width, uint32_t height, uint8_t red )
+{
+    ByteBuilder bytes;
+    bytes.le16( 1 ).le16( 0 ).le32( height ).le32( width ).le32( 3 * width * height );
+    for ( uint32_t i = 0; i < width * height; ++i ) {
+        bytes.u8( red ).u8( 0 ).u8( 0 );
     }
     return bytes.data();
 }
@@ -249,6 +261,94 @@ TEST( GameAssets, AReleasedLayerComesBackInItsPlaceAndTheOthersStay )
         tarnwick::releaseSprite( id, 2 );
         tarnwick::releaseSprites( id );
         EXPECT_EQ( tarnwick::getSprite( id, 2 ).width(), 3 );
+    } );
+}
+
+TEST( GameAssets, PicturesReadAheadMatchTheArchiveThatOpens )
+{
+    runInFreshProcess( []() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", mainArchiveWithBackground() );
+        environment.writeArchive( "music.q7r", musicArchive() );
+
+        // A picture, one that does not inflate, one the archive lacks, an id outside the table.
+        tarnwick::prefetchSprites( { ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800,
+                                     ImageId::MAIN_MENU_BACKGROUND_1024, static_cast<ImageId>( 17 ) } );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        const Sprite& background = tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 );
+        ASSERT_EQ( background.width(), 4 );
+        ASSERT_EQ( background.height(), 2 );
+        EXPECT_EQ( background.pixels()[5], 5u | ( 10u << 8 ) | ( 15u << 16 ) );
+        EXPECT_TRUE( tarnwick::getSprite( ImageId::MAIN_MENU_LAYERS_0800, 0 ).empty() );
+        EXPECT_TRUE( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_1024, 0 ).empty() );
+        EXPECT_EQ( &tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ), &background );
+    } );
+}
+
+TEST( GameAssets, APictureReadAheadIsTakenOnlyWhileTheOpenArchiveHoldsTheSameEntry )
+{
+    const auto archiveOf = []( const uint8_t red0800, const uint8_t red1024, const uint32_t width1024 ) {
+        ArchiveBuilder archive;
+        archive.addEntry( "bitmap_raw.menu.main.0800.q7d", gzipBytes( plainBitmap( 4, 2, red0800 ) ) );
+        archive.addEntry( "bitmap_raw.menu.main.1024.q7d", gzipBytes( plainBitmap( width1024, 2, red1024 ) ) );
+        archive.addEntry( "bitmap_raw.menu.main.1280.q7d", gzipBytes( plainBitmap( 2, 2, 9 ) ) );
+        return archive;
+    };
+    const auto redOf = []( const ImageId id ) {
+        const Sprite& sprite = tarnwick::getSprite( id, 0 );
+        return sprite.empty() ? -1 : static_cast<int>( sprite.pixels()[0] & 0xFFu );
+    };
+    const std::vector<ImageId> readAhead = { ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_BACKGROUND_1024,
+                                             ImageId::MAIN_MENU_BACKGROUND_1280 };
+
+    // The file is rewritten after the reading ahead has ended (the first lookup waits for it): an entry whose record
+    // is unchanged is taken from what was read ahead, one whose record changed is read from the file again.
+    runInFreshProcess( [&]() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", archiveOf( 5, 5, 4 ) );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        tarnwick::prefetchSprites( readAhead );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        ASSERT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_1280 ), 9 );
+
+        // Pictures that differ in their pixels only compress to the same size here, so that record stays the same;
+        // the wider one makes the other record change.
+        ASSERT_EQ( gzipBytes( plainBitmap( 4, 2, 5 ) ).size(), gzipBytes( plainBitmap( 4, 2, 6 ) ).size() );
+        ASSERT_NE( gzipBytes( plainBitmap( 4, 2, 5 ) ).size(), gzipBytes( plainBitmap( 300, 2, 6 ) ).size() );
+        environment.writeArchive( "valdmoor.q7r", archiveOf( 6, 6, 300 ) );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        EXPECT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_0800 ), 5 ) << "the same record: the picture read ahead";
+        EXPECT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_1024 ), 6 ) << "another record: the file's picture";
+    } );
+
+    // Discarded, nothing read ahead is taken, even for an unchanged record.
+    runInFreshProcess( [&]() {
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", archiveOf( 5, 5, 4 ) );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        tarnwick::prefetchSprites( readAhead );
+        tarnwick::discardPrefetchedSprites();
+        environment.writeArchive( "valdmoor.q7r", archiveOf( 6, 6, 4 ) );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        EXPECT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_0800 ), 6 );
+    } );
+
+    // Another archive opens than the one read ahead: its own pictures are read. The folder named by TARNWICK_DATA
+    // comes before the home folder, and the archive is put there after the reading ahead started.
+    runInFreshProcess( [&]() {
+        const TempDirectory firstFolder;
+        std::filesystem::create_directories( firstFolder.file( "data" ) );
+        setenv( "TARNWICK_DATA", firstFolder.path().c_str(), 1 );
+        DataEnvironment environment;
+        setenv( "TARNWICK_DATA", firstFolder.path().c_str(), 1 );
+        environment.writeArchive( "valdmoor.q7r", archiveOf( 5, 5, 4 ) );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        tarnwick::prefetchSprites( readAhead );
+        writeFileBytes( firstFolder.file( "data/valdmoor.q7r" ), archiveOf( 6, 6, 4 ).build() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+        EXPECT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_0800 ), 6 );
+        EXPECT_EQ( redOf( ImageId::MAIN_MENU_BACKGROUND_1024 ), 6 );
     } );
 }
 
