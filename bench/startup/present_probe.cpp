@@ -151,6 +151,8 @@ extern "C" {
 int SDL_Init( Uint32 flags )
 {
     static const auto real = realFunction<int ( * )( Uint32 )>( "SDL_Init" );
+    // What a program does before it starts SDL is its own.
+    record( "sdl-init-called" );
     const int result = real( flags );
     record( "sdl-initialised" );
     return result;

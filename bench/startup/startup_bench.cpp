@@ -265,8 +265,9 @@ pid_t startXvfb( std::string& display )
 void printMilestones( const Program& program )
 {
     static const char* const names[] = {
-        "libraries-loaded", "sdl-initialised", "audio-opened",         "window-created", "renderer-created",
-        "texture-created",  "first-draw",      "first-present-called", "first-present",  "first-non-black-present"
+        "libraries-loaded",     "sdl-init-called",  "sdl-initialised",        "audio-opened",
+        "window-created",       "renderer-created", "texture-created",        "first-draw",
+        "first-present-called", "first-present",    "first-non-black-present"
     };
     std::printf( "  %-8s", program.label.c_str() );
     for ( const char* name : names ) {
