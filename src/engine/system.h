@@ -59,7 +59,8 @@ tm getLocalTime( time_t time );
 
 // Makes the C library's allocator hand every large block (128 KiB and up) back to the system as soon as it is
 // freed, instead of keeping blocks up to the size of the largest one freed so far for later requests: the program's
-// resident memory then follows what it holds. Called once at start; nothing where the allocator has no such setting.
+// resident memory then follows what it holds. Called once the display is set up; nothing where the allocator has no
+// such setting.
 void returnLargeFreedBlocksAtOnce();
 
 // Gives the free memory that the allocator still keeps in its heaps back to the system, after a phase that freed

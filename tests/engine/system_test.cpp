@@ -282,17 +282,26 @@ TEST( SystemMemory, LargeBlocksGoBackWhenFreedEvenAfterALargerOne )
     if ( !IS_ALLOCATOR_MEASURABLE ) {
         GTEST_SKIP() << "needs the C library's own allocator";
     }
-    runInFreshProcess( []() {
-        returnLargeFreedBlocksAtOnce();
-        // Freeing a larger block first would make the allocator keep blocks up to its size from then on.
-        std::free( residentBlock( 8 << 20 ) );
-        char* block = residentBlock( 4 << 20 );
-        char* above = residentBlock( 64 );
-        const long before = residentAnonymousKib();
-        std::free( block );
-        EXPECT_GE( before - residentAnonymousKib(), 3 * 1024 );
-        std::free( above );
-    } );
+    // Freeing a larger block first makes the allocator keep blocks up to its size from then on; the setting must
+    // undo that when it comes later (the program sets it once the display is up) and prevent it when it comes first.
+    for ( const bool isSetFirst : { true, false } ) {
+        SCOPED_TRACE( isSetFirst ? "set before the larger block is freed" : "set after the larger block is freed" );
+        runInFreshProcess( [isSetFirst]() {
+            if ( isSetFirst ) {
+                returnLargeFreedBlocksAtOnce();
+            }
+            std::free( residentBlock( 8 << 20 ) );
+            if ( !isSetFirst ) {
+                returnLargeFreedBlocksAtOnce();
+            }
+            char* block = residentBlock( 4 << 20 );
+            char* above = residentBlock( 64 );
+            const long before = residentAnonymousKib();
+            std::free( block );
+            EXPECT_GE( before - residentAnonymousKib(), 3 * 1024 );
+            std::free( above );
+        } );
+    }
 }
 
 TEST( SystemMemory, FreeMemoryInsideTheHeapGoesBackWhenReleased )

@@ -224,6 +224,9 @@ int runApplication( int argc, char** argv )
     }
     const DisplayInitializer displayInitializer;
     fitResolutionToMainMenu();
+    // Only now: the graphics driver's own start-up allocates and frees many large blocks while the renderer is
+    // made, and takes them faster from the heap than as fresh mappings.
+    returnLargeFreedBlocksAtOnce();
 
     std::string problem;
     if ( !tarnwick::openArchives( &problem ) ) {
@@ -257,7 +260,6 @@ int runApplication( int argc, char** argv )
 int main( int argc, char** argv )
 {
     SDL_SetMainReady();
-    returnLargeFreedBlocksAtOnce();
 
 #ifdef SIGXFSZ
     // A file-size limit makes a write that crosses it fail instead of killing the program: a failed save keeps
