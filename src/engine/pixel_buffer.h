@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/system.h"
+
 // Width x height elements in one array, rows without gaps: the storage of Image and PackedImage.
 // Either there are no elements and both sizes are 0, or both sizes are positive.
 template <typename Element>
@@ -42,7 +44,9 @@ public:
             clear();
             return;
         }
-        _data.reset( new Element[static_cast<size_t>( width ) * static_cast<size_t>( height )] );
+        const size_t elementCount = static_cast<size_t>( width ) * static_cast<size_t>( height );
+        _data.reset( new Element[elementCount] );
+        prepareBlockForWriting( _data.get(), elementCount * sizeof( Element ) );
         _width = width;
         _height = height;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/byte_order.h"
+#include "engine/system.h"
 
 bool StreamFile::open( const std::string& path, const std::string& mode )
 {
@@ -179,7 +180,7 @@ std::vector<uint8_t> StreamFile::getRaw( size_t count )
         return {};
     }
 
-    std::vector<uint8_t> result( count, 0 );
+    std::vector<uint8_t> result = makeZeroedBytes( count );
     if ( !readExactly( result.data(), count ) ) {
         return {};
     }

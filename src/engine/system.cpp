@@ -13,6 +13,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -371,6 +372,37 @@ void returnLargeFreedBlocksAtOnce()
     // picture of a whole frame), after which blocks of that size would come from the heap and stay resident.
     mallopt( M_MMAP_THRESHOLD, 128 * 1024 );
 #endif
+}
+
+void prepareBlockForWriting( void* data, const size_t size )
+{
+#if defined( __linux__ ) && defined( MADV_POPULATE_WRITE )
+    constexpr size_t smallestPreparedSize = 256 * 1024;
+    if ( data == nullptr || size < smallestPreparedSize ) {
+        return;
+    }
+    const long pageSize = sysconf( _SC_PAGESIZE );
+    if ( pageSize <= 0 ) {
+        return;
+    }
+    const uintptr_t pageMask = ~( static_cast<uintptr_t>( pageSize ) - 1 );
+    const uintptr_t begin = ( reinterpret_cast<uintptr_t>( data ) + static_cast<uintptr_t>( pageSize ) - 1 ) & pageMask;
+    const uintptr_t end = ( reinterpret_cast<uintptr_t>( data ) + size ) & pageMask;
+    // Kernels before 5.14 refuse the request; the pages then come one fault at a time, as without it.
+    static_cast<void>( madvise( reinterpret_cast<void*>( begin ), end - begin, MADV_POPULATE_WRITE ) );
+#else
+    static_cast<void>( data );
+    static_cast<void>( size );
+#endif
+}
+
+std::vector<uint8_t> makeZeroedBytes( const size_t size )
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve( size );
+    prepareBlockForWriting( bytes.data(), size );
+    bytes.resize( size );
+    return bytes;
 }
 
 void releaseFreeMemory()

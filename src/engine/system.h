@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ tm getLocalTime( time_t time );
 // resident memory then follows what it holds. Called once the display is set up; nothing where the allocator has no
 // such setting.
 void returnLargeFreedBlocksAtOnce();
+
+// Makes the pages of a block that is about to be written in full present at once, in one request to the system,
+// instead of one fault per page as it is first written: the start-up's pictures fill several megabytes, and a fault
+// costs far more than the write. Only whole pages of blocks of 256 KiB and more; nothing where the system has no such
+// request. The contents never change.
+void prepareBlockForWriting( void* data, size_t size );
+
+// size zero bytes, prepared as above before they are filled.
+std::vector<uint8_t> makeZeroedBytes( size_t size );
 
 // Gives the free memory that the allocator still keeps in its heaps back to the system, after a phase that freed
 // much (the start-up's decoding); nothing where the allocator cannot.

@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "engine/system.h"
+
 namespace
 {
 constexpr size_t INFLATE_CHUNK_SIZE = 16384;
@@ -59,7 +61,7 @@ std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFai
     // holds costs no large allocation.
     const size_t limit = static_cast<size_t>( statedSize ) + 1;
     const uint64_t mostProducible = static_cast<uint64_t>( length ) * MAX_DEFLATE_RATIO + INFLATE_CHUNK_SIZE;
-    std::vector<uint8_t> result( static_cast<size_t>( std::min<uint64_t>( limit, mostProducible ) ) );
+    std::vector<uint8_t> result = makeZeroedBytes( static_cast<size_t>( std::min<uint64_t>( limit, mostProducible ) ) );
     size_t written = 0;
     for ( ;; ) {
         if ( written == result.size() ) {

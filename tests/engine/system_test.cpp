@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+#if defined( __linux__ )
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -89,6 +94,32 @@ char* residentBlock( const size_t size )
     }
     return const_cast<char*>( block );
 }
+
+#if defined( __linux__ ) && defined( MADV_POPULATE_WRITE )
+// The number of pages of a mapping that are present in memory.
+size_t countPresentPages( void* mapping, const size_t size, const size_t pageSize )
+{
+    std::vector<unsigned char> present( ( size + pageSize - 1 ) / pageSize );
+    if ( mincore( mapping, size, present.data() ) != 0 ) {
+        return SIZE_MAX;
+    }
+    return static_cast<size_t>(
+        std::count_if( present.begin(), present.end(), []( unsigned char page ) { return ( page & 1 ) != 0; } ) );
+}
+
+// Kernels before 5.14 refuse the request that makes pages present.
+bool isPagePreparationSupported()
+{
+    const size_t pageSize = static_cast<size_t>( sysconf( _SC_PAGESIZE ) );
+    void* page = mmap( nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
+    if ( page == MAP_FAILED ) {
+        return false;
+    }
+    const bool isSupported = madvise( page, pageSize, MADV_POPULATE_WRITE ) == 0;
+    munmap( page, pageSize );
+    return isSupported;
+}
+#endif
 } // namespace
 
 TEST( SystemPaths, ConcatenationFollowsThePathRule )
@@ -324,4 +355,56 @@ TEST( SystemMemory, FreeMemoryInsideTheHeapGoesBackWhenReleased )
         EXPECT_GE( before - residentAnonymousKib(), 2 * 1024 );
         std::free( above );
     } );
+}
+
+TEST( SystemMemory, LargeBlockPagesArePresentBeforeTheFirstWrite )
+{
+#if defined( __linux__ ) && defined( MADV_POPULATE_WRITE )
+    if ( !isPagePreparationSupported() ) {
+        GTEST_SKIP() << "the kernel cannot make pages present on request";
+    }
+    const size_t pageSize = static_cast<size_t>( sysconf( _SC_PAGESIZE ) );
+    struct Case
+    {
+        size_t mappingSize;
+        // Where the block starts inside the fresh mapping, which reaches to the mapping's end.
+        size_t blockOffset;
+        size_t presentPages;
+    };
+    const Case cases[] = { { 4 << 20, 0, ( 4 << 20 ) / pageSize },
+                           { 256 << 10, 0, ( 256 << 10 ) / pageSize },
+                           // A page that the block shares with whatever comes before it is left alone.
+                           { ( 4 << 20 ) + pageSize, 100, ( 4 << 20 ) / pageSize },
+                           // Small blocks come from the allocator's heap, whose pages are mostly present already.
+                           { 128 << 10, 0, 0 } };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( std::to_string( test.mappingSize ) + " bytes from offset " + std::to_string( test.blockOffset ) );
+        void* mapping = mmap( nullptr, test.mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
+        ASSERT_NE( mapping, MAP_FAILED );
+        ASSERT_EQ( countPresentPages( mapping, test.mappingSize, pageSize ), 0U );
+        prepareBlockForWriting( static_cast<char*>( mapping ) + test.blockOffset, test.mappingSize - test.blockOffset );
+        EXPECT_EQ( countPresentPages( mapping, test.mappingSize, pageSize ), test.presentPages );
+        munmap( mapping, test.mappingSize );
+    }
+#else
+    GTEST_SKIP() << "no request for present pages on this system";
+#endif
+}
+
+TEST( SystemMemory, PreparedBlocksKeepTheirContents )
+{
+    std::vector<uint8_t> bytes = makeZeroedBytes( 3 << 20 );
+    ASSERT_EQ( bytes.size(), 3U << 20 );
+    EXPECT_TRUE( std::all_of( bytes.begin(), bytes.end(), []( uint8_t byte ) { return byte == 0; } ) );
+
+    for ( size_t i = 0; i < bytes.size(); ++i ) {
+        bytes[i] = static_cast<uint8_t>( i * 7 + 3 );
+    }
+    prepareBlockForWriting( bytes.data(), bytes.size() );
+    size_t changed = 0;
+    for ( size_t i = 0; i < bytes.size(); ++i ) {
+        changed += bytes[i] != static_cast<uint8_t>( i * 7 + 3 ) ? 1 : 0;
+    }
+    EXPECT_EQ( changed, 0U );
+    EXPECT_TRUE( makeZeroedBytes( 0 ).empty() );
 }
