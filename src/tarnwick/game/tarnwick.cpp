@@ -214,14 +214,16 @@ int runApplication( int argc, char** argv )
     // Without its catalogue (logged) the texts stay English.
     static_cast<void>( tarnwick::loadLanguageCatalogue() );
 
-    // The menu's pictures for the configured size are read and decoded while SDL, the window and the renderer start.
-    const ResolutionInfo configured = tarnwick::Settings::instance().resolutionInfo();
-    tarnwick::prefetchSprites( Game::getMainMenuPictures( configured.gameWidth, configured.gameHeight ) );
-
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     if ( reportUnreachableDisplay() ) {
         return 1;
     }
+
+    // The menu's pictures for the configured size are read and decoded while the window and the renderer are made.
+    // Not before SDL starts: while the program has a single thread, the C library skips its locks, and SDL's start
+    // reads the input method's tables a character at a time.
+    const ResolutionInfo configured = tarnwick::Settings::instance().resolutionInfo();
+    tarnwick::prefetchSprites( Game::getMainMenuPictures( configured.gameWidth, configured.gameHeight ) );
     const DisplayInitializer displayInitializer;
     fitResolutionToMainMenu();
     // Only now: the graphics driver's own start-up allocates and frees many large blocks while the renderer is
