@@ -70,7 +70,7 @@ void returnLargeFreedBlocksAtOnce();
 // request. The contents never change.
 void prepareBlockForWriting( void* data, size_t size );
 
-// size zero bytes, prepared as above before they are filled.
+// A byte vector of the given size, all zero, its pages prepared as above before the zeros are written.
 std::vector<uint8_t> makeZeroedBytes( size_t size );
 
 // Gives the free memory that the allocator still keeps in its heaps back to the system, after a phase that freed
