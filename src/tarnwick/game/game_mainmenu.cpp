@@ -110,7 +110,7 @@ std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const i
 {
     for ( const MenuPictures& pictures : menuPictures ) {
         if ( pictures.width == width && pictures.height == height ) {
-            return { pictures.background, pictures.layers };
+            return { pictures.background, pictures.layers, tarnwick::getFontImageId( tarnwick::MENU_CAPTION_FONT ) };
         }
     }
     return {};

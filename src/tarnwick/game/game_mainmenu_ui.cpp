@@ -4,7 +4,6 @@
 
 #include "engine/image.h"
 #include "engine/screen.h"
-#include "tarnwick/gui/ui_text.h"
 
 namespace tarnwick
 {
@@ -22,7 +21,7 @@ void BackgroundButtonUpdater::beforeDraw( const ActionObject& /* sender */, cons
 void BackgroundButtonUpdater::afterDraw( const ActionObject& /* sender */, const Rect& /* roi */ )
 {
     Display& display = Display::instance();
-    const Text caption( _caption, { FontSize::LARGE, 0 } );
+    const Text caption( _caption, MENU_CAPTION_FONT );
     // Each line is centred in the caption area's width.
     caption.drawInRoi( _captionArea.x, _captionArea.y, _captionArea.width, display,
                        { 0, 0, display.width(), display.height() } );

@@ -4,11 +4,15 @@
 
 #include "engine/geometry.h"
 #include "tarnwick/gui/ui_button.h"
+#include "tarnwick/gui/ui_text.h"
 
 class Sprite;
 
 namespace tarnwick
 {
+// The font of the buttons' captions.
+const FontType MENU_CAPTION_FONT{ FontSize::LARGE, 0 };
+
 // The main menu's subscriber of one button: puts the menu background back under the button before it draws
 // and paints the button's caption over it afterwards.
 class BackgroundButtonUpdater : public ActionObject

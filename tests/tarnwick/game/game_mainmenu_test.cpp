@@ -28,6 +28,7 @@
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu.h"
+#include "tarnwick/game/game_mainmenu_ui.h"
 #include "tarnwick/game/settings.h"
 #include "tarnwick/gui/ui_button.h"
 
@@ -208,6 +209,36 @@ bool contains( const Rect& outer, const Rect& inner )
     return getBoundingRect( outer, inner ) == outer;
 }
 } // namespace
+
+TEST( MainMenuPictures, ReadAheadListHoldsTheBackgroundTheLayersAndTheCaptionFont )
+{
+    using tarnwick::ImageId;
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        std::vector<ImageId> pictures;
+    };
+    const Case cases[] = {
+        { 800,
+          600,
+          { ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800, ImageId::FONT_PROSE_ANTIQUE_26 } },
+        { 1024,
+          768,
+          { ImageId::MAIN_MENU_BACKGROUND_1024, ImageId::MAIN_MENU_LAYERS_1024, ImageId::FONT_PROSE_ANTIQUE_26 } },
+        { 1280,
+          1024,
+          { ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280, ImageId::FONT_PROSE_ANTIQUE_26 } },
+        { 1280, 720, {} },
+        { 0, 0, {} },
+    };
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( std::to_string( testCase.width ) + "x" + std::to_string( testCase.height ) );
+        EXPECT_EQ( Game::getMainMenuPictures( testCase.width, testCase.height ), testCase.pictures );
+    }
+    // The captions are drawn in the font read ahead.
+    EXPECT_EQ( tarnwick::getFontImageId( tarnwick::MENU_CAPTION_FONT ), ImageId::FONT_PROSE_ANTIQUE_26 );
+}
 
 TEST_F( MainMenuTest, ButtonsReachesDoNotOverlap )
 {
