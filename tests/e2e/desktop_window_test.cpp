@@ -201,6 +201,11 @@ public:
         const Sprite& cursor = tarnwick::getSprite( tarnwick::ImageId::SAMPLE_CURSOR, 0 );
         const Rect ignored{ pointer.x - 2, pointer.y - 2, cursor.width() + 4, cursor.height() + 4 };
         testing::AssertionResult shown = testing::AssertionFailure() << "no screenshot";
+        // Right after a switch to or from full screen, the window manager may still be settling the window when
+        // the pointer is moved; the cursor then stays where SDL placed that motion until the pointer moves again. So
+        // while the frame does not match, the pointer is moved off and back now and then.
+        constexpr int REPOINT_EVERY = 10;
+        int mismatches = 0;
         if ( waitUntil(
                  [&]() {
                      const std::optional<Image> shot = screenshot();
@@ -208,6 +213,10 @@ public:
                          return false;
                      }
                      shown = showsFrame( *shot, expected, ignored );
+                     if ( !shown && ++mismatches % REPOINT_EVERY == 0 ) {
+                         static_cast<void>( pointAt( { pointer.x + 4, pointer.y } ) );
+                         static_cast<void>( pointAt( pointer ) );
+                     }
                      return static_cast<bool>( shown );
                  },
                  STATE_LIMIT ) ) {
