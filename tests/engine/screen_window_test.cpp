@@ -1,5 +1,6 @@
 // The display and its SDL render engine in a real window, on an Xvfb server of the test's own.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "engine/render_engine.h"
 #include "engine/screen.h"
 #include "support/sdl_test_environment.h"
+#include "support/wait_until.h"
 #include "support/window_capture.h"
 #include "support/window_leak_check.h"
 
@@ -146,11 +148,20 @@ TEST_F( WindowTest, FramesAreFilteredOnlyWhenTheWindowScalesThem )
             fill( display(), x, 0, 1, 600, x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu );
         }
         display().render( { 0, 0, 800, 600 } );
-        // The frame has arrived once the first column shows.
-        EXPECT_WINDOW_PIXEL( window, 0, testCase.window.height / 2, 0x000000u );
 
-        const std::vector<uint32_t> row = captureWindow( window, { 0, testCase.window.height / 2, 60, 1 } );
+        // The frame has arrived once the row shows more than black: a window still black (new, or just resized)
+        // would pass for the first, black column.
+        std::vector<uint32_t> row;
+        const bool hasArrived = waitUntil(
+            [&]() {
+                row = captureWindow( window, { 0, testCase.window.height / 2, 60, 1 } );
+                return std::any_of( row.begin(), row.end(),
+                                    []( const uint32_t pixel ) { return ( pixel & 0xFFFFFFu ) != 0; } );
+            },
+            std::chrono::seconds( 5 ) );
+        ASSERT_TRUE( hasArrived );
         ASSERT_EQ( row.size(), 60u );
+        EXPECT_EQ( row[0], 0x000000u );
         const bool hasGrey = std::any_of( row.begin(), row.end(), []( const uint32_t pixel ) {
             return ( pixel & 0xFFu ) != 0 && ( pixel & 0xFFu ) != 0xFFu;
         } );
