@@ -1,6 +1,5 @@
 #include "engine/system.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -182,27 +181,6 @@ bool writeWholeFile( const std::string& path, const std::string& contents, const
     return true;
 }
 
-// True when the file holds exactly these bytes: saving them again would only cost a write and a flush to the disk,
-// which the settings and hotkey files would otherwise take on every start.
-bool holdsContents( const std::string& path, const std::string& contents )
-{
-    std::error_code error;
-    const std::filesystem::path nativePath = toNativePath( path );
-    if ( nativePath.empty() || !std::filesystem::is_regular_file( nativePath, error ) ||
-         std::filesystem::file_size( nativePath, error ) != contents.size() || error ) {
-        return false;
-    }
-
-    FilePtr file( std::fopen( path.c_str(), "rb" ) );
-    if ( file == nullptr ) {
-        return false;
-    }
-    std::string held( contents.size() + 1, '\0' );
-    // One byte more than expected shows a file that grew since its size was read.
-    const size_t readSize = std::fread( held.data(), 1, held.size(), file.get() );
-    return readSize == contents.size() && std::equal( contents.begin(), contents.end(), held.begin() );
-}
-
 // In a browser the per-user files live in memory and the page copies them to the browser's own storage; a file
 // that was just saved is handed over at once, so that it outlives the tab. Elsewhere the file is on disk already.
 void keepSavedFile()
@@ -310,10 +288,6 @@ bool replaceFileContents( const std::string& path, const std::string& contents )
 {
     if ( path.empty() ) {
         return false;
-    }
-
-    if ( holdsContents( path, contents ) ) {
-        return true;
     }
 
     const std::string temporaryPath = path + ".tmp";

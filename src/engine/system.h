@@ -35,8 +35,7 @@ bool isRegularFile( const std::string& path );
 void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files );
 
 // Replaces the file's contents with the text: writes a temporary file in the same directory and renames it over
-// the old one, so a failure part-way (full disk, crash) leaves the old file whole. A file that already holds the text
-// is left as it is. False when anything failed.
+// the old one, so a failure part-way (full disk, crash) leaves the old file whole. False when anything failed.
 [[nodiscard]] bool replaceFileContents( const std::string& path, const std::string& contents );
 
 // The steps of replaceFileContents, in order, each reported once it is done.

@@ -282,60 +282,6 @@ TEST( SystemFiles, CreateDirectoriesReportsWhetherItCreated )
     EXPECT_FALSE( createDirectories( root.file( "file/below" ) ) );
 }
 
-std::vector<FileReplaceStep> reportedSteps;
-
-void noteStep( const FileReplaceStep step, const std::string& /*path*/ )
-{
-    reportedSteps.push_back( step );
-}
-
-TEST( SystemFiles, ReplacingWritesOnlyAFileThatDiffers )
-{
-    const TempDirectory root;
-    const std::string path = root.file( "saved.cfg" );
-    const std::string text = "volume = 7\nlanguage = de\n";
-
-    struct Case
-    {
-        const char* name;
-        // Nothing there when null.
-        const char* oldText;
-        bool isWritten;
-    };
-    const Case cases[] = {
-        { "no file yet", nullptr, true },
-        { "the same text", "volume = 7\nlanguage = de\n", false },
-        { "same size, other bytes", "volume = 8\nlanguage = de\n", true },
-        { "the text cut short", "volume = 7\nlanguage = d", true },
-        { "the text and more", "volume = 7\nlanguage = de\n\n", true },
-        { "an empty file", "", true },
-    };
-    setFileReplaceObserver( noteStep );
-    for ( const Case& testCase : cases ) {
-        SCOPED_TRACE( testCase.name );
-        std::filesystem::remove( path );
-        if ( testCase.oldText != nullptr ) {
-            writeTextFile( path, testCase.oldText );
-        }
-        reportedSteps.clear();
-
-        EXPECT_TRUE( replaceFileContents( path, text ) );
-        EXPECT_EQ( readTextFile( path ), text );
-        EXPECT_EQ( reportedSteps.size(), testCase.isWritten ? 5U : 0U );
-        EXPECT_FALSE( std::filesystem::exists( path + ".tmp" ) );
-    }
-    setFileReplaceObserver( nullptr );
-
-    // An empty text over an empty file: nothing to write either.
-    writeTextFile( path, "" );
-    reportedSteps.clear();
-    setFileReplaceObserver( noteStep );
-    EXPECT_TRUE( replaceFileContents( path, "" ) );
-    setFileReplaceObserver( nullptr );
-    EXPECT_TRUE( reportedSteps.empty() );
-    EXPECT_EQ( readTextFile( path ), "" );
-}
-
 TEST( SystemText, CodePageConversionKeepsUtf8Text )
 {
 #if defined( _WIN32 )
