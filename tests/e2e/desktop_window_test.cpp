@@ -273,8 +273,9 @@ class DesktopWindowTest : public testing::Test
 protected:
     void startServer( int32_t width, int32_t height )
     {
-        _server = startXvfbServer( width, height );
-        ASSERT_NE( _server, nullptr ) << "Xvfb with openbox did not start";
+        std::string failure;
+        _server = startXvfbServer( width, height, &failure );
+        ASSERT_NE( _server, nullptr ) << "Xvfb with openbox did not start: " << failure;
     }
 
     std::unique_ptr<XvfbServer> _server;

@@ -145,8 +145,9 @@ class HotKeysWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT );
-        ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
+        std::string failure;
+        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT, &failure );
+        ASSERT_NE( _server, nullptr ) << "Xvfb did not start: " << failure;
     }
 
     std::unique_ptr<XvfbServer> _server;

@@ -110,8 +110,9 @@ class MainMenuSoundTest : public testing::Test
 protected:
     void SetUp() override
     {
-        _server = startXvfbServer( 1280, 1024 );
-        ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
+        std::string failure;
+        _server = startXvfbServer( 1280, 1024, &failure );
+        ASSERT_NE( _server, nullptr ) << "Xvfb did not start: " << failure;
     }
 
     std::unique_ptr<XvfbServer> _server;

@@ -219,8 +219,9 @@ class MainMenuWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT );
-        ASSERT_NE( _server, nullptr ) << "Xvfb did not start";
+        std::string failure;
+        _server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT, &failure );
+        ASSERT_NE( _server, nullptr ) << "Xvfb did not start: " << failure;
     }
 
     // The looks must differ where the test looks, or a frozen window would pass.
@@ -318,8 +319,9 @@ TEST( MainMenuResolutionTest, ResolutionWithoutMenuPicturesFallsBackToTheNearest
 {
     // The screen's one mode is 1280 x 720, which is offered as it is, but the menu has no picture of that size:
     // the program takes 800 x 600, the only menu size offered on such a screen, and shows the menu.
-    const std::unique_ptr<XvfbServer> server = startXvfbServer( 1280, 720 );
-    ASSERT_NE( server, nullptr ) << "Xvfb did not start";
+    std::string failure;
+    const std::unique_ptr<XvfbServer> server = startXvfbServer( 1280, 720, &failure );
+    ASSERT_NE( server, nullptr ) << "Xvfb did not start: " << failure;
 
     constexpr int32_t sizeIndex = 0;
     ASSERT_EQ( sizeName( sizeIndex ), "800x600" );

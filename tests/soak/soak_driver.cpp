@@ -626,9 +626,10 @@ int main( int argc, char** argv )
         return 2;
     }
 
-    const std::unique_ptr<XvfbServer> server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT );
+    std::string failure;
+    const std::unique_ptr<XvfbServer> server = startXvfbServer( SCREEN_WIDTH, SCREEN_HEIGHT, &failure );
     if ( !server ) {
-        std::fprintf( stderr, "Xvfb with openbox did not start\n" );
+        std::fprintf( stderr, "Xvfb with openbox did not start: %s\n", failure.c_str() );
         return 2;
     }
 

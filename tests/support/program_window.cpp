@@ -11,12 +11,15 @@ namespace
 const char* const WINDOW_TITLE = "tarnwick engine, version: ";
 } // namespace
 
-std::unique_ptr<XvfbServer> startXvfbServer( const int32_t width, const int32_t height )
+std::unique_ptr<XvfbServer> startXvfbServer( const int32_t width, const int32_t height, std::string* failure )
 {
     for ( int attempt = 0; attempt < 3; ++attempt ) {
         auto server = std::make_unique<XvfbServer>();
         if ( server->start( width, height ) ) {
             return server;
+        }
+        if ( failure != nullptr ) {
+            *failure += server->log();
         }
     }
     return nullptr;

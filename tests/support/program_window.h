@@ -19,8 +19,9 @@
 // its output kept for failure messages, and its one window found by its title. Every wait polls with a generous
 // limit, so a slow machine only makes a test slower.
 
-// A server that does not come up on a busy machine gets a second and a third chance; null when none does.
-std::unique_ptr<XvfbServer> startXvfbServer( int32_t width, int32_t height );
+// A server that does not come up on a busy machine gets a second and a third chance; null when none does, with the
+// servers' own output and the step each attempt stopped at in the failure text when one is asked for.
+std::unique_ptr<XvfbServer> startXvfbServer( int32_t width, int32_t height, std::string* failure = nullptr );
 
 class ProgramWindow
 {

@@ -53,7 +53,10 @@ bool XvfbServer::start( const int width, const int height )
         if ( _startOnce( width, height ) ) {
             return true;
         }
-        _failedAttempts += "attempt " + std::to_string( attempt ) + ": " + log() + "\n";
+        _failedAttempts += "attempt " + std::to_string( attempt ) + " (" + _failedStep +
+                           "): " + ( _process ? _process->standardError() : std::string() ) +
+                           ( _windowManager ? " window manager: " + _windowManager->standardError() : std::string() ) +
+                           "\n";
         _stop();
         _windowManager.reset();
         _process.reset();
@@ -64,6 +67,7 @@ bool XvfbServer::start( const int width, const int height )
 
 bool XvfbServer::_startOnce( const int width, const int height )
 {
+    _failedStep = "Xvfb could not be run";
     _process = std::make_unique<ChildProcess>();
     const std::string screen = std::to_string( width ) + "x" + std::to_string( height ) + "x24";
     if ( !_process->start( "/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" }, {}, {},
@@ -84,12 +88,14 @@ bool XvfbServer::_startOnce( const int width, const int height )
         20s );
 
     if ( !started || number.empty() ) {
+        _failedStep = _process->hasExited() ? "Xvfb ended without a display" : "Xvfb reported no display in time";
         return false;
     }
 
     _display = ":" + number;
 
     // The window manager keeps its files in the server's output folder, away from the user's.
+    _failedStep = "the window manager could not be run on " + _display;
     _windowManager = std::make_unique<ChildProcess>();
     const std::string home = _output.file( "window-manager" );
     std::error_code error;
@@ -111,8 +117,13 @@ bool XvfbServer::_startOnce( const int width, const int height )
             return _windowManager->hasExited();
         },
         20s );
+    if ( !isRunning || _windowManager->hasExited() ) {
+        _failedStep = "the window manager did not come up on " + _display;
+        return false;
+    }
     // Up and taking windows in: a window shown now is mapped.
-    return isRunning && !_windowManager->hasExited() && isWindowMappedInTime( _display, 20s );
+    _failedStep = "no window was mapped in time on " + _display;
+    return isWindowMappedInTime( _display, 20s );
 }
 
 void XvfbServer::kill()

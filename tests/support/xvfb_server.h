@@ -38,4 +38,6 @@ private:
     std::unique_ptr<ChildProcess> _windowManager;
     std::string _display;
     std::string _failedAttempts;
+    // What the current attempt was doing when it gave up.
+    std::string _failedStep;
 };
