@@ -5,8 +5,9 @@
 // memory (VmHWM) is read and it is asked to quit.
 //
 // Prints, for each menu size, the medians of the first drawn frame and of the peak memory of both programs, their
-// ratio and difference, the processor time both had used by their first drawn frame, the median time of each start-up
-// milestone, and the load average around the series.
+// ratio and difference, the median and quartiles of the ratio within each pair of runs (steadier than the ratio of
+// medians when the machine drifts), the processor time both had used by their first drawn frame, the median time of
+// each start-up milestone, and the load average around the series.
 // Usage: startup_bench [runs] [settle milliseconds] [engine program, to compare another build]
 #include <algorithm>
 #include <cerrno>
@@ -221,6 +222,37 @@ double medianPeak( const Program& program )
     return median( values );
 }
 
+// The value below which the share q of the sorted values lies, read between neighbours; 0 without values.
+double quantile( std::vector<double> values, const double q )
+{
+    if ( values.empty() ) {
+        return 0;
+    }
+    std::sort( values.begin(), values.end() );
+    const double position = q * static_cast<double>( values.size() - 1 );
+    const size_t below = static_cast<size_t>( position );
+    const size_t above = std::min( below + 1, values.size() - 1 );
+    return values[below] + ( values[above] - values[below] ) * ( position - static_cast<double>( below ) );
+}
+
+// The engine's milestone over the bare program's in each pair of runs made one after the other, for the pairs where
+// both completed: the machine's slow drift over a series then cancels out within a pair.
+std::vector<double> pairedRatios( const Program& engine, const Program& bare, const std::string& name )
+{
+    std::vector<double> ratios;
+    for ( size_t i = 0; i < engine.runs.size() && i < bare.runs.size(); ++i ) {
+        const RunResult& engineRun = engine.runs[i];
+        const RunResult& bareRun = bare.runs[i];
+        const auto engineValue = engineRun.milestonesMs.find( name );
+        const auto bareValue = bareRun.milestonesMs.find( name );
+        if ( engineRun.isComplete && bareRun.isComplete && engineValue != engineRun.milestonesMs.end() &&
+             bareValue != bareRun.milestonesMs.end() && bareValue->second > 0 ) {
+            ratios.push_back( engineValue->second / bareValue->second );
+        }
+    }
+    return ratios;
+}
+
 size_t completeRuns( const Program& program )
 {
     return static_cast<size_t>( std::count_if( program.runs.begin(), program.runs.end(),
@@ -356,6 +388,11 @@ int main( int argc, char** argv )
                      size.c_str(), engineFrame, bareFrame, bareFrame > 0 ? engineFrame / bareFrame : 0.0, enginePeak,
                      barePeak, enginePeak - barePeak, completeRuns( engine ), runs, completeRuns( bare ), runs,
                      loadBefore.c_str(), loadAfter.c_str() );
+        const std::vector<double> ratios = pairedRatios( engine, bare, "first-non-black-present" );
+        std::printf( "%s: first drawn frame, ratio within each pair of runs: median %.3f, quartiles %.3f to %.3f, "
+                     "%zu pairs\n",
+                     size.c_str(), median( ratios ), quantile( ratios, 0.25 ), quantile( ratios, 0.75 ),
+                     ratios.size() );
         const double engineProcessor = medianMilestone( engine, "processor-time-at-first-non-black-present" );
         const double bareProcessor = medianMilestone( bare, "processor-time-at-first-non-black-present" );
         std::printf(
