@@ -38,7 +38,7 @@ wait_for() {
 }
 
 # Xvfb picks a free display number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for 30 test -s "$work_dir/display" || { echo "Xvfb did not start" >&2; cat "$work_dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work_dir/display")"

@@ -36,7 +36,7 @@ wait_for() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for 30 test -s "$work_dir/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work_dir/display")"

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1280x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1280x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 display=""
 for _ in $(seq 100); do

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "support/x_tools.h"
 
@@ -70,7 +71,11 @@ bool XvfbServer::_startOnce( const int width, const int height )
     _failedStep = "Xvfb could not be run";
     _process = std::make_unique<ChildProcess>();
     const std::string screen = std::to_string( width ) + "x" + std::to_string( height ) + "x24";
-    if ( !_process->start( "/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" }, {}, {},
+    // Without -noreset the server resets whenever its last client leaves, and a reset drops the clients that connect
+    // meanwhile: the probes below come and go before the window manager has connected, and a reset then ended the
+    // window manager or the test's own connection ("X connection to :0 broken").
+    if ( !_process->start( "/usr/bin/Xvfb",
+                           { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, {}, {},
                            _output.path() ) ) {
         return false;
     }
@@ -119,6 +124,13 @@ bool XvfbServer::_startOnce( const int width, const int height )
         20s );
     if ( !isRunning || _windowManager->hasExited() ) {
         _failedStep = "the window manager did not come up on " + _display;
+        if ( _windowManager->hasExited() ) {
+            const std::optional<int> status = _windowManager->waitForExit( 0ms );
+            _failedStep += status ? ", it ended with status " + std::to_string( *status ) : ", it ended by a signal";
+        }
+        if ( _process->waitForExit( 0ms ); _process->hasExited() ) {
+            _failedStep += ", the server had ended";
+        }
         return false;
     }
     // Up and taking windows in: a window shown now is mapped.
