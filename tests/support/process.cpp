@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
@@ -65,6 +66,10 @@ bool ChildProcess::start( const std::string& program, const std::vector<std::str
 
     const std::string outputPath = outputDirectory + "/stdout.txt";
     const std::string errorPath = outputDirectory + "/stderr.txt";
+    // The child truncates them only once it runs: until then a reader would see the output of an earlier process
+    // started in the same folder (a retried X server's display number, say).
+    std::remove( outputPath.c_str() );
+    std::remove( errorPath.c_str() );
 
     _pid = fork();
     if ( _pid < 0 ) {
