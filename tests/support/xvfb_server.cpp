@@ -54,10 +54,8 @@ bool XvfbServer::start( const int width, const int height )
         if ( _startOnce( width, height ) ) {
             return true;
         }
-        _failedAttempts += "attempt " + std::to_string( attempt ) + " (" + _failedStep +
-                           "): " + ( _process ? _process->standardError() : std::string() ) +
-                           ( _windowManager ? " window manager: " + _windowManager->standardError() : std::string() ) +
-                           "\n";
+        _failedAttempts +=
+            "attempt " + std::to_string( attempt ) + " (" + _failedStep + "): " + _currentOutput() + "\n";
         _stop();
         _windowManager.reset();
         _process.reset();
@@ -148,7 +146,12 @@ void XvfbServer::kill()
 
 std::string XvfbServer::log() const
 {
-    std::string text = _failedAttempts + ( _process ? _process->standardError() : std::string() );
+    return _failedAttempts + _currentOutput();
+}
+
+std::string XvfbServer::_currentOutput() const
+{
+    std::string text = _process ? _process->standardError() : std::string();
     if ( _windowManager ) {
         text += " window manager: " + _windowManager->standardError();
     }

@@ -32,6 +32,8 @@ public:
 private:
     bool _startOnce( int width, int height );
     void _stop();
+    // Standard error of the current server and its window manager.
+    std::string _currentOutput() const;
 
     TempDirectory _output;
     std::unique_ptr<ChildProcess> _process;
