@@ -284,9 +284,22 @@ build_web() {
     echo "$built_prefix"
 }
 
+# Two runs for one target at a time would build into the same prefixes: the second waits for the first.
+lock_cache() {
+    mkdir -p "$cache_root"
+    exec 9>"$cache_root/$target.lock"
+    flock 9
+}
+
 case "$target" in
-    windows) build_windows ;;
-    web) build_web ;;
+    windows)
+        lock_cache
+        build_windows
+        ;;
+    web)
+        lock_cache
+        build_web
+        ;;
     *)
         echo "usage: $0 TARGET   (TARGET: windows, web)" >&2
         exit 2
