@@ -20,21 +20,6 @@ namespace
 {
 using tarnwick::ImageId;
 
-// The menu pictures of each frame-buffer size.
-struct MenuPictures
-{
-    int32_t width;
-    int32_t height;
-    ImageId background;
-    ImageId layers;
-};
-
-const std::array<MenuPictures, 3> menuPictures{
-    { { 800, 600, ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800 },
-      { 1024, 768, ImageId::MAIN_MENU_BACKGROUND_1024, ImageId::MAIN_MENU_LAYERS_1024 },
-      { 1280, 1024, ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280 } }
-};
-
 using tarnwick::MenuButtonLayers;
 
 constexpr size_t BUTTON_COUNT = tarnwick::MENU_BUTTON_COUNT;
@@ -48,9 +33,9 @@ const std::array<MenuButtonLayers, BUTTON_COUNT> menuButtonLayers = [] {
     return ordered;
 }();
 
-const MenuPictures* findMenuPictures( const Display& display )
+const tarnwick::MenuResolution* findMenuPictures( const Display& display )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == display.width() && pictures.height == display.height() ) {
             return &pictures;
         }
@@ -98,7 +83,7 @@ namespace Game
 {
 bool isMainMenuSize( const int32_t width, const int32_t height )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == width && pictures.height == height ) {
             return true;
         }
@@ -108,7 +93,7 @@ bool isMainMenuSize( const int32_t width, const int32_t height )
 
 std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const int32_t height )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == width && pictures.height == height ) {
             return { pictures.background, pictures.layers, tarnwick::getFontImageId( tarnwick::MENU_CAPTION_FONT ) };
         }
@@ -119,7 +104,7 @@ std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const i
 void MainMenu()
 {
     Display& display = Display::instance();
-    const MenuPictures* pictures = findMenuPictures( display );
+    const tarnwick::MenuResolution* pictures = findMenuPictures( display );
 
     if ( ENGINE_CHECK( pictures != nullptr ) ) {
         copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(), display.height() );
