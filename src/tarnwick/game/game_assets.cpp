@@ -1,5 +1,6 @@
 #include "tarnwick/game/game_assets.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <system_error>
@@ -358,6 +359,41 @@ void releaseSprites( ImageId id )
     std::vector<Sprite>().swap( state.spriteCache[*slot] );
     std::vector<bool>().swap( state.isSpriteReleased[*slot] );
     state.isSpriteEntryRead[*slot] = false;
+}
+
+Sprite takeSprite( ImageId id, int32_t index )
+{
+    Sprite taken;
+    if ( imageSlot( id ) ) {
+        // The list is read (or taken from the read-ahead) as getSprite reads it, then forgotten whole.
+        getSprite( id, index );
+        std::vector<Sprite>& sprites = catalogue().spriteCache[*imageSlot( id )];
+        if ( index >= 0 && static_cast<size_t>( index ) < sprites.size() ) {
+            taken = std::move( sprites[static_cast<size_t>( index )] );
+        }
+        releaseSprites( id );
+    }
+    return taken;
+}
+
+void keepOnlyLayersDrawn( ImageId id, const std::vector<int32_t>& drawnIndices )
+{
+    const std::optional<size_t> slot = imageSlot( id );
+    if ( !slot ) {
+        return;
+    }
+    const int32_t count = static_cast<int32_t>( catalogue().spriteCache[*slot].size() );
+    for ( int32_t index = 0; index < count; ++index ) {
+        if ( std::find( drawnIndices.begin(), drawnIndices.end(), index ) == drawnIndices.end() ) {
+            releaseSprite( id, index );
+        }
+    }
+}
+
+void endStartUpReading()
+{
+    discardPrefetchedSprites();
+    releaseFreeMemory();
 }
 
 const std::vector<uint8_t>& getAudio( AudioId id )

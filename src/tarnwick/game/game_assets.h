@@ -52,6 +52,20 @@ void releaseSprites( ImageId id );
 // the sprite back in the same place; the asset's other sprites are not touched.
 void releaseSprite( ImageId id, int32_t index );
 
+// The sprite at the index of a picture that its user draws once and keeps no reference to (the menu background, copied
+// into the frame buffer): handed over rather than cached, so that the decoded picture does not stay in memory beside
+// the copy. A later getSprite or takeSprite reads the entry again. The empty sprite when there is none.
+Sprite takeSprite( ImageId id, int32_t index );
+
+// Drops the pixels of every sprite of the picture but the drawn ones, keeping every sprite's place and size (the
+// menu's decorations are part of its background already, and of a caption area only the place is used). The
+// dropped ones are read again when asked for, as releaseSprite says.
+void keepOnlyLayersDrawn( ImageId id, const std::vector<int32_t>& drawnIndices );
+
+// The pictures of the start-up are read: what was read ahead and not taken goes, and the memory that the stored,
+// inflated and decoded bytes took during the start-up is given back to the system.
+void endStartUpReading();
+
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );
 

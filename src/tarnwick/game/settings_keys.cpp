@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/logging.h"
 #include "engine/screen.h"
@@ -75,88 +76,83 @@ std::string writeResolution( const Settings& /* settings */ )
 }
 
 // The keys in file order, each with its rules.
-std::vector<tarnwick::SettingKey> makeKeys()
-{
-    return {
-        { "resolution", "Resolution: in-game width x height : on-screen width x height", judgeResolution,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setResolutionInfo( config.getResolution( key, Settings::DEFAULT_RESOLUTION ) );
-          },
-          writeResolution, 9 },
-        { "sound volume", "Sound volume: 0 - 10", judgeVolume,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setSoundVolume( config.getInt( key ) );
-          },
-          []( const Settings& settings ) { return std::to_string( settings.soundVolume() ); }, 7 },
-        { "music volume", "Music volume: 0 - 10", judgeVolume,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setMusicVolume( config.getInt( key ) );
-          },
-          []( const Settings& settings ) { return std::to_string( settings.musicVolume() ); }, 6 },
-        { "fullscreen", "Toggle fullscreen mode: on/off", judgeSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setFullScreen( isOn( config, key ) );
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.isFullScreen() ) ); }, 1 },
-        // The mask belongs to the log; the file carries it for the developer who edits it.
-        { "debug", "Print debug messages (only for development, see src/engine/logging.h for possible values)",
-          takeAsWritten, nullptr, []( const Settings& /* settings */ ) { return std::to_string( getDebugMask() ); },
-          0 },
-        // Kept as written: the start-up loads its catalogue, and a later save must not drop it.
-        { "lang", "Game language (an empty value means English)", takeAsWritten,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setLanguage( config.getString( key ) );
-          },
-          []( const Settings& settings ) { return settings.language(); }, 10 },
-        { "text support mode", "Enable text support mode that outputs extra information in console window: on/off",
-          judgeSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setTextSupportMode( isOn( config, key ) );
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.isTextSupportModeEnabled() ) ); }, 5 },
-        { "3d audio", "Enable 3D audio for objects on Adventure Map: on/off", judgeSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.set3DAudio( isOn( config, key ) );
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.is3DAudioEnabled() ) ); }, 8 },
-        { "system info", "Display system information: on/off", judgeSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setSystemInfo( isOn( config, key ) );
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.isSystemInfoEnabled() ) ); }, 2 },
-        // Read from the file, the choice also reaches the cursor at once.
-        { "cursor soft rendering", "Enable cursor software rendering: on/off", judgeSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setCursorSoftRendering( isOn( config, key ) );
-              Display::instance().cursor().enableSoftwareEmulation( settings.isCursorSoftRenderingEnabled() );
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.isCursorSoftRenderingEnabled() ) ); },
-          3 },
-        { "screen scaling type", "Screen scaling type: nearest or linear", judgeScaling,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              settings.setNearestScaling( config.getString( key ) == "nearest" );
-          },
-          []( const Settings& settings ) {
-              return std::string( settings.isNearestScalingEnabled() ? "nearest" : "linear" );
-          },
-          4 },
-        // Only "off" changes it: the hints stay until the player has seen them.
-        { "first time game run", "First time game run (show additional hints): on/off", judgeKeptSwitch,
-          []( Settings& settings, const TinyConfig& config, const std::string& key ) {
-              if ( config.getString( key ) == "off" ) {
-                  settings.setFirstGameRun( false );
-              }
-          },
-          []( const Settings& settings ) { return std::string( onOff( settings.isFirstGameRun() ) ); }, 11 },
-    };
-}
+constexpr tarnwick::SettingKey KEYS[] = {
+    { "resolution", "Resolution: in-game width x height : on-screen width x height", judgeResolution,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setResolutionInfo( config.getResolution( key, Settings::DEFAULT_RESOLUTION ) );
+      },
+      writeResolution, 9 },
+    { "sound volume", "Sound volume: 0 - 10", judgeVolume,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setSoundVolume( config.getInt( key ) );
+      },
+      []( const Settings& settings ) { return std::to_string( settings.soundVolume() ); }, 7 },
+    { "music volume", "Music volume: 0 - 10", judgeVolume,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setMusicVolume( config.getInt( key ) );
+      },
+      []( const Settings& settings ) { return std::to_string( settings.musicVolume() ); }, 6 },
+    { "fullscreen", "Toggle fullscreen mode: on/off", judgeSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setFullScreen( isOn( config, key ) );
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.isFullScreen() ) ); }, 1 },
+    // The mask belongs to the log; the file carries it for the developer who edits it.
+    { "debug", "Print debug messages (only for development, see src/engine/logging.h for possible values)",
+      takeAsWritten, nullptr, []( const Settings& /* settings */ ) { return std::to_string( getDebugMask() ); }, 0 },
+    // Kept as written: the start-up loads its catalogue, and a later save must not drop it.
+    { "lang", "Game language (an empty value means English)", takeAsWritten,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setLanguage( config.getString( key ) );
+      },
+      []( const Settings& settings ) { return settings.language(); }, 10 },
+    { "text support mode", "Enable text support mode that outputs extra information in console window: on/off",
+      judgeSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setTextSupportMode( isOn( config, key ) );
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.isTextSupportModeEnabled() ) ); }, 5 },
+    { "3d audio", "Enable 3D audio for objects on Adventure Map: on/off", judgeSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.set3DAudio( isOn( config, key ) );
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.is3DAudioEnabled() ) ); }, 8 },
+    { "system info", "Display system information: on/off", judgeSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setSystemInfo( isOn( config, key ) );
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.isSystemInfoEnabled() ) ); }, 2 },
+    // Read from the file, the choice also reaches the cursor at once.
+    { "cursor soft rendering", "Enable cursor software rendering: on/off", judgeSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setCursorSoftRendering( isOn( config, key ) );
+          Display::instance().cursor().enableSoftwareEmulation( settings.isCursorSoftRenderingEnabled() );
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.isCursorSoftRenderingEnabled() ) ); }, 3 },
+    { "screen scaling type", "Screen scaling type: nearest or linear", judgeScaling,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          settings.setNearestScaling( config.getString( key ) == "nearest" );
+      },
+      []( const Settings& settings ) {
+          return std::string( settings.isNearestScalingEnabled() ? "nearest" : "linear" );
+      },
+      4 },
+    // Only "off" changes it: the hints stay until the player has seen them.
+    { "first time game run", "First time game run (show additional hints): on/off", judgeKeptSwitch,
+      []( Settings& settings, const TinyConfig& config, const std::string& key ) {
+          if ( config.getString( key ) == "off" ) {
+              settings.setFirstGameRun( false );
+          }
+      },
+      []( const Settings& settings ) { return std::string( onOff( settings.isFirstGameRun() ) ); }, 11 },
+};
 } // namespace
 
 namespace tarnwick
 {
 const std::vector<SettingKey>& settingKeys()
 {
-    static const std::vector<SettingKey> keys = makeKeys();
+    static const std::vector<SettingKey> keys( std::begin( KEYS ), std::end( KEYS ) );
     return keys;
 }
 
