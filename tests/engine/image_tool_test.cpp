@@ -279,6 +279,51 @@ TEST( PaletteImageTest, AllEdgesZeroGivesAnEmptySprite )
     EXPECT_EQ( decoded.left, 3u );
 }
 
+// x1 = x2 with rows: a sprite without pixels at (x1, y1) that reads its line table and nothing more, so that the
+// next picture of a list follows it. Only the alpha type takes more: its nibble count of 0 reads as all that is left.
+TEST( PaletteImageTest, WidthZeroGivesAnEmptySpriteAtItsPosition )
+{
+    struct Case
+    {
+        const char* rule;
+        uint8_t imageType;
+        int32_t x1;
+        int32_t y1;
+        int32_t height;
+        size_t left;
+    };
+    const Case cases[] = {
+        { "one row", 0, 10, 20, 1, 3 },
+        { "three rows of the second plain type", 1, 7, 0, 3, 3 },
+        { "a negative position", 0, -5, -9, 2, 3 },
+        { "an unknown type, read as plain", 9, 1, 1, 2, 3 },
+        { "the alpha type", 4, 3, 4, 2, 0 },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.rule );
+        PaletteImageFixture image = basicImage();
+        image.imageType = test.imageType;
+        image.transparentCount = 1;
+        image.x1 = image.x2 = test.x1;
+        image.y1 = test.y1;
+        image.y2 = test.y1 + test.height;
+        image.spans.assign( static_cast<size_t>( test.height ), { 0, 0 } );
+        image.indices.clear();
+
+        const Decoded decoded = decode( image, { 1, 2, 3 } );
+        EXPECT_TRUE( decoded.ok );
+        EXPECT_TRUE( decoded.sprite.empty() );
+        EXPECT_EQ( decoded.sprite.x(), test.x1 );
+        EXPECT_EQ( decoded.sprite.y(), test.y1 );
+        EXPECT_EQ( decoded.left, test.left );
+    }
+
+    PaletteImageFixture brokenSpan = basicImage();
+    brokenSpan.x2 = brokenSpan.x1;
+    brokenSpan.spans = { { 0, 0 }, { 0, 1 } };
+    EXPECT_FALSE( decode( brokenSpan ).ok );
+}
+
 TEST( PaletteImageTest, BrokenRulesFail )
 {
     struct Case
@@ -300,7 +345,7 @@ TEST( PaletteImageTest, BrokenRulesFail )
           []( PaletteImageFixture& image ) { image.transparentCount = 9; } },
         { "height 0", []( PaletteImageFixture& image ) { image.y2 = image.y1; } },
         { "negative height", []( PaletteImageFixture& image ) { image.y2 = image.y1 - 2; } },
-        { "width 0", []( PaletteImageFixture& image ) { image.x2 = image.x1; } },
+        { "width 0 under spans of 2 and 4 pixels", []( PaletteImageFixture& image ) { image.x2 = image.x1; } },
         { "negative width", []( PaletteImageFixture& image ) { image.x2 = image.x1 - 4; } },
         { "a width that overflows 32 bits",
           []( PaletteImageFixture& image ) {

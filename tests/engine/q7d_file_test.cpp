@@ -109,6 +109,24 @@ TEST( DecodeImagesTest, ImageListKeepsFileOrderAndEmptyImages )
     EXPECT_EQ( sprites[2].pixels()[0], OPAQUE | 0x060504u );
 }
 
+// A picture of width 0 (x1 = x2, its rows' spans empty) in the middle of a list: the pictures after it decode.
+TEST( DecodeImagesTest, ImageListGoesOnAfterAPictureOfWidthZero )
+{
+    PaletteImageFixture zeroWidth = emptyImage();
+    zeroWidth.x1 = zeroWidth.x2 = 30;
+    zeroWidth.y1 = 40;
+    zeroWidth.y2 = 43;
+    zeroWidth.spans.assign( 3, { 0, 0 } );
+
+    const std::vector<Sprite> sprites =
+        decodeImages( "layers.x.q7d", imageListBytes( { smallImage( 0 ), zeroWidth, smallImage( 1 ) } ) );
+    ASSERT_EQ( sprites.size(), 3u );
+    EXPECT_TRUE( sprites[1].empty() );
+    EXPECT_EQ( sprites[1].x(), 30 );
+    EXPECT_EQ( sprites[1].y(), 40 );
+    EXPECT_EQ( sprites[2].pixels()[0], OPAQUE | 0x060504u );
+}
+
 // A transparent picture of side x side pixels: every row's span is empty, so its bytes are the line table alone.
 PaletteImageFixture blankSquare( int32_t side )
 {
