@@ -60,6 +60,12 @@ int64_t countValidPixels( const datakit::PaletteImage& image )
     }
     return total;
 }
+// Where an image's index bytes start, counted from the image's first byte; its whole size for the empty image.
+size_t pixelBlocksOffset( const datakit::PaletteImage& image )
+{
+    const size_t header = 2 + 2 + 3 * image.palette.size() + 2 + image.name.size() + 1 + 16;
+    return isEmptyImage( image ) ? header : header + 8 * image.rows.size();
+}
 } // namespace
 
 namespace datakit
@@ -69,8 +75,9 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
     if ( picture.width <= 0 || picture.height <= 0 ) {
         return {};
     }
-    const uint64_t dataSize = 3ull * static_cast<uint64_t>( picture.width ) * static_cast<uint64_t>( picture.height );
-    if ( dataSize != picture.pixels.size() || dataSize > std::numeric_limits<uint32_t>::max() ) {
+    const uint64_t pixelSize = 3ull * static_cast<uint64_t>( picture.width ) * static_cast<uint64_t>( picture.height );
+    const uint64_t dataSize = pixelSize + picture.extraBytes.size();
+    if ( pixelSize != picture.pixels.size() || dataSize > std::numeric_limits<uint32_t>::max() ) {
         return {};
     }
     ByteWriter writer;
@@ -80,6 +87,7 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
     writer.put32( static_cast<uint32_t>( picture.width ) );
     writer.put32( static_cast<uint32_t>( dataSize ) );
     writer.putBytes( picture.pixels );
+    writer.putBytes( picture.extraBytes );
     return writer.release();
 }
 
@@ -141,17 +149,34 @@ bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes 
     return true;
 }
 
-std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images )
+std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images, const ImageListOptions& options )
 {
     if ( images.empty() || images.size() > std::numeric_limits<uint16_t>::max() ) {
         return {};
     }
     std::vector<uint8_t> bytes = { static_cast<uint8_t>( images.size() ), static_cast<uint8_t>( images.size() >> 8 ) };
-    for ( const PaletteImage& image : images ) {
+    size_t lastImageBlocks = 0;
+    for ( size_t i = 0; i < images.size(); ++i ) {
+        const PaletteImage& image = images[i];
+        // Readers take an alpha block of no bytes as all the bytes left: such an image can only end the list.
+        if ( i + 1 < images.size() && image.imageType == PaletteImageType::ALPHA && !isEmptyImage( image ) &&
+             countSpanPixels( image ) == 0 ) {
+            return {};
+        }
+        const size_t imageStart = bytes.size();
         if ( !appendPaletteImage( image, bytes ) ) {
             return {};
         }
+        lastImageBlocks = imageStart + pixelBlocksOffset( image );
     }
+    if ( options.cutTrailingZeros ) {
+        size_t end = bytes.size();
+        while ( end > lastImageBlocks && bytes[end - 1] == 0 ) {
+            --end;
+        }
+        bytes.resize( end );
+    }
+    bytes.insert( bytes.end(), options.extraBytes.begin(), options.extraBytes.end() );
     return bytes;
 }
 } // namespace datakit

@@ -13,9 +13,12 @@ struct RgbPicture
     int32_t width{ 0 };
     int32_t height{ 0 };
     std::vector<uint8_t> pixels;
+    // Bytes after the pixels, counted in the data size; readers ignore them.
+    std::vector<uint8_t> extraBytes;
 };
 
-// Image types of a palette image: 0 and 1 have no alpha; 4 adds an alpha nibble per span pixel.
+// Image types of a palette image: 0 and 1 have no alpha; 4 adds an alpha nibble per span pixel. Any other value
+// (written as it is) is read as PLAIN.
 enum class PaletteImageType : uint8_t
 {
     PLAIN = 0,
@@ -31,7 +34,9 @@ struct RowSpan
 };
 
 // One element of an image list, as stored: the palette, the rows' spans, one index per span pixel
-// (row by row) and, for the alpha type, one alpha value of 0 to 15 per span pixel.
+// (row by row) and, for the alpha type, one alpha value of 0 to 15 per span pixel. Indices at or past the palette
+// size are allowed (readers show them opaque black); a width of 0 with empty spans is a picture without pixels;
+// positions may be negative.
 struct PaletteImage
 {
     std::vector<std::array<uint8_t, 3>> palette;
@@ -56,6 +61,16 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture );
 // empty image.
 [[nodiscard]] bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes );
 
+// Variations of an image list's end that readers must take.
+struct ImageListOptions
+{
+    // Bytes after the last image; readers ignore them.
+    std::vector<uint8_t> extraBytes;
+    // The entry ends at its last non-zero byte when that lies in the last image's index, alpha or skipped block:
+    // readers take a block cut short at the end as padded with zeros, so the pictures stay the same.
+    bool cutTrailingZeros{ false };
+};
+
 // A "layers." or "animation." entry. Empty when the list is empty, longer than 65535 or an image is invalid.
-std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images );
+std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images, const ImageListOptions& options = {} );
 } // namespace datakit

@@ -17,25 +17,27 @@ namespace datakit
 {
 std::vector<uint8_t> writeRawSound( const RawSound& sound )
 {
-    if ( sound.channels == 0 ) {
+    if ( sound.channels == 0 || sound.soundType == AUDIO_FILE ) {
         return {};
     }
     ByteWriter writer;
-    writer.put16( RAW_SAMPLES );
-    writer.putZeros( 2 );
+    writer.put16( sound.soundType );
+    writer.put16( sound.unusedFill * 0x0101u );
     writer.put8( sound.channels );
     writer.put32( sound.sampleRate );
-    writer.putZeros( 4 );
-    writer.put16( sound.channels ); // block align: one byte per channel
+    writer.put32( sound.unusedFill * 0x01010101u );
+    writer.put16( sound.blockAlign != 0 ? sound.blockAlign : sound.channels );
     writer.putBytes( sound.samples );
     return writer.release();
 }
 
-std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile )
+std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile, uint8_t unusedFill )
 {
     ByteWriter writer;
     writer.put16( AUDIO_FILE );
-    writer.putZeros( 17 );
+    for ( size_t i = 0; i < 17; ++i ) {
+        writer.put8( unusedFill );
+    }
     writer.putBytes( audioFile );
     return writer.release();
 }
