@@ -90,7 +90,7 @@ TEST( Settings, DefaultFileHasItsExactText )
         const SettingsEnvironment environment;
         EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
         ASSERT_TRUE( Settings::instance().save() );
-        EXPECT_EQ( readTextFile( environment.configPath() ), DEFAULT_TEXT );
+        EXPECT_EQ( readTextFile( environment.configPath() ), withSystemLineEnds( DEFAULT_TEXT ) );
         EXPECT_FALSE( Settings::instance().save( "" ) );
     } );
 }
@@ -108,7 +108,7 @@ TEST( Settings, SavedFileLoadsBackToTheSameText )
         settings.setNearestScaling( true );
         settings.setFirstGameRun( false );
         ASSERT_TRUE( settings.save() );
-        const std::string saved = readTextFile( environment.configPath() );
+        const std::string saved = readTextLines( environment.configPath() );
 
         settings.setSoundVolume( 5 );
         settings.setMusicVolume( 5 );
@@ -122,6 +122,42 @@ TEST( Settings, SavedFileLoadsBackToTheSameText )
         EXPECT_EQ( settings.toString(), saved );
         EXPECT_TRUE( tarnwick::systemInfoHooks().isEnabled );
         EXPECT_TRUE( Display::instance().engine().isNearestScaling() );
+    } );
+}
+
+// A settings file written on Windows (a carriage return before each newline), one written elsewhere and one mixing
+// both give the same settings, and none of their lines is reported as not taken.
+TEST( Settings, EitherLineEndGivesTheSameSettings )
+{
+    runInFreshProcess( []() {
+        const SettingsEnvironment environment;
+        const std::vector<std::string> lines = { "# my notes", "sound volume = 3", "music volume = 8",
+                                                 "lang = de",  "3d audio = on",    "" };
+        std::vector<std::string> loaded;
+        for ( const char* lineEnd : { "\n", "\r\n", "mixed" } ) {
+            SCOPED_TRACE( lineEnd );
+            std::string text;
+            for ( size_t i = 0; i < lines.size(); ++i ) {
+                text += lines[i] + ( std::string( lineEnd ) != "mixed" ? lineEnd : ( i % 2 == 0 ? "\r\n" : "\n" ) );
+            }
+            writeTextFile( environment.configPath(), text );
+            Settings& settings = Settings::instance();
+            settings.setSoundVolume( 5 );
+            settings.setMusicVolume( 5 );
+            settings.setLanguage( "" );
+            settings.set3DAudio( false );
+            ASSERT_TRUE( settings.load( environment.configPath() ) );
+            EXPECT_EQ( settings.soundVolume(), 3 );
+            EXPECT_EQ( settings.musicVolume(), 8 );
+            EXPECT_EQ( settings.language(), "de" );
+            EXPECT_TRUE( settings.is3DAudioEnabled() );
+            TinyConfig config( '=', '#' );
+            ASSERT_TRUE( config.Load( environment.configPath() ) );
+            EXPECT_TRUE( Settings::findRefusedLines( config ).empty() );
+            loaded.push_back( settings.toString() );
+        }
+        EXPECT_EQ( loaded[0], loaded[1] );
+        EXPECT_EQ( loaded[0], loaded[2] );
     } );
 }
 
