@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datakit/picture_writer.h"
+
 #include "engine/image_tool.h"
 #include "engine/serialize.h"
 #include "support/q7d_builder.h"
@@ -17,43 +19,39 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-PaletteImageFixture smallImage( uint8_t index )
+datakit::PaletteImage smallImage( uint8_t index )
 {
-    PaletteImageFixture image;
-    image.paletteSize = 2;
-    image.palette = { 1, 2, 3, 4, 5, 6 };
-    image.x2 = 2;
-    image.y2 = 1;
-    image.spans = { { 0, 2 } };
+    datakit::PaletteImage image;
+    image.palette = { { 1, 2, 3 }, { 4, 5, 6 } };
+    image.width = 2;
+    image.height = 1;
+    image.rows = { { 0, 2 } };
     image.indices = { index, index };
     return image;
 }
 
-PaletteImageFixture emptyImage()
+datakit::PaletteImage emptyImage()
 {
-    PaletteImageFixture image;
-    image.paletteSize = 1;
-    image.palette = { 9, 9, 9 };
+    datakit::PaletteImage image;
+    image.palette = { { 9, 9, 9 } };
     return image;
 }
 
 // An image with every field present: a name, alpha nibbles and the skipped block.
-PaletteImageFixture fullImage()
+datakit::PaletteImage fullImage()
 {
-    PaletteImageFixture image;
-    image.paletteSize = 2;
+    datakit::PaletteImage image;
     image.transparentCount = 1;
-    image.palette = { 1, 2, 3, 4, 5, 6 };
+    image.palette = { { 1, 2, 3 }, { 4, 5, 6 } };
     image.name = "frame";
-    image.imageType = 4;
-    image.x1 = -1;
-    image.y1 = 3;
-    image.x2 = 2;
-    image.y2 = 5;
-    image.spans = { { 0, 3 }, { 1, 2 } };
+    image.imageType = datakit::PaletteImageType::ALPHA;
+    image.x = -1;
+    image.y = 3;
+    image.width = 3;
+    image.height = 2;
+    image.rows = { { 0, 3 }, { 1, 2 } };
     image.indices = { 1, 0, 1, 1 };
-    image.alpha = { 0xFF, 0xFF };
-    image.skippedBlock = { 0 };
+    image.alpha = { 15, 15, 15, 15 };
     return image;
 }
 
@@ -112,11 +110,11 @@ TEST( DecodeImagesTest, ImageListKeepsFileOrderAndEmptyImages )
 // A picture of width 0 (x1 = x2, its rows' spans empty) in the middle of a list: the pictures after it decode.
 TEST( DecodeImagesTest, ImageListGoesOnAfterAPictureOfWidthZero )
 {
-    PaletteImageFixture zeroWidth = emptyImage();
-    zeroWidth.x1 = zeroWidth.x2 = 30;
-    zeroWidth.y1 = 40;
-    zeroWidth.y2 = 43;
-    zeroWidth.spans.assign( 3, { 0, 0 } );
+    datakit::PaletteImage zeroWidth = emptyImage();
+    zeroWidth.x = 30;
+    zeroWidth.y = 40;
+    zeroWidth.height = 3;
+    zeroWidth.rows.assign( 3, { 0, 0 } );
 
     const std::vector<Sprite> sprites =
         decodeImages( "layers.x.q7d", imageListBytes( { smallImage( 0 ), zeroWidth, smallImage( 1 ) } ) );
@@ -128,19 +126,19 @@ TEST( DecodeImagesTest, ImageListGoesOnAfterAPictureOfWidthZero )
 }
 
 // A transparent picture of side x side pixels: every row's span is empty, so its bytes are the line table alone.
-PaletteImageFixture blankSquare( int32_t side )
+datakit::PaletteImage blankSquare( int32_t side )
 {
-    PaletteImageFixture image = emptyImage();
-    image.x2 = side;
-    image.y2 = side;
-    image.spans.assign( static_cast<size_t>( side ), { 0, 0 } );
+    datakit::PaletteImage image = emptyImage();
+    image.width = side;
+    image.height = side;
+    image.rows.assign( static_cast<size_t>( side ), { 0, 0 } );
     return image;
 }
 
 // An image list of count blank squares, and the same list as the frames of an actor sequence.
 Bytes blankSquares( size_t count, int32_t side )
 {
-    return imageListBytes( std::vector<PaletteImageFixture>( count, blankSquare( side ) ) );
+    return imageListBytes( std::vector<datakit::PaletteImage>( count, blankSquare( side ) ) );
 }
 
 Bytes actorSequence( const Bytes& frames )
@@ -150,8 +148,12 @@ Bytes actorSequence( const Bytes& frames )
 
 TEST( DecodeImagesTest, ImageListFailuresDropEverything )
 {
-    PaletteImageFixture broken = smallImage( 1 );
-    broken.paletteSize = 257;
+    // A second picture whose palette size, 257, breaks a rule.
+    ByteBuilder failingSecond;
+    failingSecond.le16( 2 );
+    addPaletteImage( failingSecond, smallImage( 1 ), "image0." );
+    addPaletteImage( failingSecond, smallImage( 1 ), "image1." );
+    failingSecond.patchLE16( failingSecond.at( "image1.paletteSize" ), 257 );
     // The largest picture there is fills an entry's budget alone.
     const Bytes largestTwice = blankSquares( 2, MAX_PALETTE_IMAGE_DIMENSION );
 
@@ -165,7 +167,7 @@ TEST( DecodeImagesTest, ImageListFailuresDropEverything )
 
     const std::vector<Case> cases = {
         { "a count of 0", ByteBuilder().le16( 0 ).data(), false },
-        { "a failing image after a good one", imageListBytes( { smallImage( 1 ), broken } ), false },
+        { "a failing image after a good one", failingSecond.data(), false },
         { "fewer images than counted", ByteBuilder().le16( 2 ).bytes( imageListBytes( { smallImage( 1 ) } ) ), false },
         { "one picture more than a budget of four holds", blankSquares( 5, 16 ), true, 4 * 16 * 16 },
         { "the largest picture twice", largestTwice, true },
@@ -510,8 +512,8 @@ TEST( TruncatedEntryTest, CutsDecodeToNothingExceptPaddedBlocks )
     {
         ByteBuilder list;
         list.mark( "count" ).le16( 2 );
-        appendPaletteImage( list, fullImage(), "image0." );
-        appendPaletteImage( list, fullImage(), "image1." );
+        addPaletteImage( list, fullImage(), "image0." );
+        addPaletteImage( list, fullImage(), "image1." );
         kinds.push_back( { "image list",
                            list,
                            { "image1.indices", "image1.alpha", "image1.skippedBlock" },
@@ -541,7 +543,7 @@ TEST( TruncatedEntryTest, CutsDecodeToNothingExceptPaddedBlocks )
         ByteBuilder actor;
         actor.mark( "unused" ).le16( 0 ).mark( "version" ).le16( 3 ).mark( "count" ).le16( 1 );
         actor.mark( "countedBytes" ).le32( 0 ).mark( "frameCount" ).le16( 1 );
-        appendPaletteImage( actor, fullImage(), "image0." );
+        addPaletteImage( actor, fullImage(), "image0." );
         actor.mark( "trailer" ).fill( 10, 0 );
         kinds.push_back( { "actor sequence",
                            actor,

@@ -1,40 +1,28 @@
 #include "support/q7d_builder.h"
 
-void appendPaletteImage( ByteBuilder& out, const PaletteImageFixture& image, const std::string& prefix )
+#include <cstdio>
+#include <cstdlib>
+
+void addPaletteImage( ByteBuilder& out, const datakit::PaletteImage& image, const std::string& prefix )
 {
-    out.mark( prefix + "paletteSize" ).le16( image.paletteSize );
-    out.mark( prefix + "transparentCount" ).le16( image.transparentCount );
-    out.mark( prefix + "palette" ).bytes( image.palette );
-    out.mark( prefix + "nameLength" ).le16( static_cast<uint16_t>( image.name.size() ) );
-    out.mark( prefix + "name" ).text( image.name );
-    out.mark( prefix + "imageType" ).u8( image.imageType );
-    out.mark( prefix + "x1" ).le32( static_cast<uint32_t>( image.x1 ) );
-    out.mark( prefix + "y1" ).le32( static_cast<uint32_t>( image.y1 ) );
-    out.mark( prefix + "x2" ).le32( static_cast<uint32_t>( image.x2 ) );
-    out.mark( prefix + "y2" ).le32( static_cast<uint32_t>( image.y2 ) );
-
-    out.mark( prefix + "lineTable" );
-    uint32_t running = 0;
-    for ( size_t row = 0; row < image.spans.size(); ++row ) {
-        const PaletteSpan& span = image.spans[row];
-        const uint32_t offset = image.offsets.empty() ? running : image.offsets.at( row );
-        out.le16( static_cast<uint16_t>( span.startX ) ).le16( static_cast<uint16_t>( span.endX ) ).le32( offset );
-        running += static_cast<uint32_t>( span.endX - span.startX );
+    std::vector<uint8_t> bytes;
+    datakit::FieldMarks marks;
+    if ( !datakit::appendPaletteImage( image, bytes, &marks, prefix ) ) {
+        // A fixture that breaks the format's rules is a fault of the test itself.
+        std::fputs( "the data kit refused a test picture\n", stderr );
+        std::abort();
     }
-
-    out.mark( prefix + "indices" ).bytes( image.indices );
-    out.mark( prefix + "alpha" ).bytes( image.alpha );
-    out.mark( prefix + "skippedBlock" ).bytes( image.skippedBlock );
+    out.marked( bytes, marks );
 }
 
-std::vector<uint8_t> imageListBytes( const std::vector<PaletteImageFixture>& images )
+std::vector<uint8_t> imageListBytes( const std::vector<datakit::PaletteImage>& images )
 {
-    ByteBuilder out;
-    out.le16( static_cast<uint16_t>( images.size() ) );
-    for ( const PaletteImageFixture& image : images ) {
-        appendPaletteImage( out, image );
+    std::vector<uint8_t> bytes = datakit::writeImageList( images );
+    if ( bytes.empty() ) {
+        std::fputs( "the data kit refused a test image list\n", stderr );
+        std::abort();
     }
-    return out.data();
+    return bytes;
 }
 
 void appendFont( ByteBuilder& out, uint8_t firstCharacter, const std::vector<GlyphFixture>& glyphs )

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datakit
@@ -52,14 +53,20 @@ struct PaletteImage
     std::vector<uint8_t> alpha;
 };
 
+// Where each field of a written entry starts in its bytes, by name, in file order: for tests that cut or change an
+// entry field by field.
+using FieldMarks = std::vector<std::pair<std::string, size_t>>;
+
 // A "bitmap_raw." entry. Empty when the picture has no pixels or its pixel block has the wrong size.
 std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture );
 
 // One palette image, appended to the bytes. False (nothing appended) when the image breaks a rule of the
 // format: palette of 1 to 256 entries, transparent count below it, one span per row inside the width,
 // as many indices (and alpha values) as span pixels. An image of size 0 at (0, 0) is written as the
-// empty image.
-[[nodiscard]] bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes );
+// empty image. With marks, the start of each field (paletteSize, transparentCount, palette, nameLength, name,
+// imageType, x1, y1, x2, y2, lineTable, indices, alpha, skippedBlock) is added under the prefix.
+[[nodiscard]] bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes,
+                                       FieldMarks* marks = nullptr, const std::string& prefix = "" );
 
 // Variations of an image list's end that readers must take.
 struct ImageListOptions

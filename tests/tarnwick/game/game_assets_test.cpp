@@ -204,16 +204,15 @@ TEST( GameAssets, AReleasedLayerComesBackInItsPlaceAndTheOthersStay )
 {
     runInFreshProcess( []() {
         // Three one-row layers of different places and widths, each of one colour.
-        std::vector<PaletteImageFixture> layers;
+        std::vector<datakit::PaletteImage> layers;
         for ( int32_t i = 0; i < 3; ++i ) {
-            PaletteImageFixture layer;
-            layer.paletteSize = 2;
-            layer.palette = { 0, 0, 0, static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 };
-            layer.x1 = 5 * i;
-            layer.y1 = 7;
-            layer.x2 = 5 * i + i + 1;
-            layer.y2 = 8;
-            layer.spans = { { 0, static_cast<int16_t>( i + 1 ) } };
+            datakit::PaletteImage layer;
+            layer.palette = { { 0, 0, 0 }, { static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 } };
+            layer.x = 5 * i;
+            layer.y = 7;
+            layer.width = i + 1;
+            layer.height = 1;
+            layer.rows = { { 0, static_cast<int16_t>( i + 1 ) } };
             layer.indices.assign( static_cast<size_t>( i + 1 ), 1 );
             layers.push_back( layer );
         }
