@@ -55,18 +55,27 @@ datakit::PaletteImage fullImage()
     return image;
 }
 
-Bytes bitmapRaw( uint32_t width, uint32_t height, const Bytes& rgb )
+Bytes bitmapRaw( int32_t width, int32_t height, const Bytes& rgb )
 {
-    ByteBuilder out;
-    appendBitmapRaw( out, width, height, rgb );
-    return out.data();
+    return bitmapRawBytes( width, height, rgb ).data();
 }
 
-Bytes font( uint8_t firstCharacter, const std::vector<GlyphFixture>& glyphs )
+Bytes font( uint8_t firstCharacter, const std::vector<datakit::Glyph>& glyphs )
 {
-    ByteBuilder out;
-    appendFont( out, firstCharacter, glyphs );
-    return out.data();
+    return fontBytes( firstCharacter, glyphs ).data();
+}
+
+ByteBuilder rawSound( uint8_t channels, uint32_t sampleRate, uint16_t blockAlign, const Bytes& samples,
+                      uint16_t soundType = 0 )
+{
+    datakit::RawSound sound;
+    sound.channels = channels;
+    sound.sampleRate = sampleRate;
+    sound.blockAlign = blockAlign;
+    sound.samples = samples;
+    sound.soundType = soundType;
+    sound.unusedFill = 0xEE;
+    return rawSoundBytes( sound );
 }
 
 TEST( DecodeImagesTest, DispatchesOnTheNamePrefix )
@@ -247,8 +256,7 @@ TEST( BitmapRawTest, HeaderRules )
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        ByteBuilder out;
-        appendBitmapRaw( out, 3, 2, rgb );
+        ByteBuilder out = bitmapRawBytes( 3, 2, rgb );
         test.change( out );
         const std::vector<Sprite> sprites = decodeImages( "bitmap_raw.x.q7d", out.data() );
         EXPECT_EQ( sprites.size(), test.decodes ? 1u : 0u );
@@ -257,10 +265,10 @@ TEST( BitmapRawTest, HeaderRules )
 
 TEST( FontTest, GlyphsFollowTheEmptyLeadingCharacters )
 {
-    std::vector<GlyphFixture> glyphs;
-    for ( uint32_t i = 0; i < 95; ++i ) {
+    std::vector<datakit::Glyph> glyphs;
+    for ( int32_t i = 0; i < 95; ++i ) {
         // Each glyph's width tells which one it is.
-        glyphs.push_back( { i + 1, 1, static_cast<int32_t>( i ) - 2, -3, Bytes( i + 1, 0x80 ) } );
+        glyphs.push_back( { i + 1, 1, i - 2, -3, Bytes( static_cast<size_t>( i ) + 1, 0x80 ) } );
     }
 
     const std::vector<Sprite> sprites = decodeImages( "font.x.10.q7d", font( 32, glyphs ) );
@@ -289,9 +297,23 @@ TEST( FontTest, GlyphCoverageBecomesAlpha )
 
 TEST( FontTest, EntryMustEndAfterTheLastGlyph )
 {
-    const GlyphFixture glyph{ 1, 2, 0, 0, { 3, 4 } };
-    const GlyphFixture empty{ 0, 0, 0, 0, {} };
-    const GlyphFixture wideButFlat{ 40, 0, 1, 1, {} };
+    const datakit::Glyph glyph{ 1, 2, 0, 0, { 3, 4 } };
+    const datakit::Glyph empty{ 0, 0, 0, 0, {} };
+    const datakit::Glyph wideButFlat{ 40, 0, 1, 1, {} };
+
+    // Fonts the kit does not write: a glyph without pixels before another, and glyphs larger than their bytes.
+    ByteBuilder emptyThenGlyph = fontBytes( 0, { empty } );
+    const ByteBuilder oneGlyph = fontBytes( 0, { glyph } );
+    emptyThenGlyph.cut( emptyThenGlyph.at( "glyphCount" ) )
+        .u8( 2 )
+        .bytes( Bytes( oneGlyph.data().begin() + static_cast<long>( oneGlyph.at( "glyph0.width" ) ),
+                       oneGlyph.data().end() ) );
+    ByteBuilder largerThanItsBytes = fontBytes( 0, { { 1, 3, 0, 0, { 1, 2, 3 } } } );
+    largerThanItsBytes.patchLE32( largerThanItsBytes.at( "glyph0.width" ), 1000 )
+        .patchLE32( largerThanItsBytes.at( "glyph0.height" ), 1000 );
+    ByteBuilder largestSize = fontBytes( 0, { { 1, 1, 0, 0, { 1 } } } );
+    largestSize.patchLE32( largestSize.at( "glyph0.width" ), 0xFFFFFFFF )
+        .patchLE32( largestSize.at( "glyph0.height" ), 0xFFFFFFFF );
 
     struct Case
     {
@@ -306,9 +328,9 @@ TEST( FontTest, EntryMustEndAfterTheLastGlyph )
         { "one byte after the last glyph", ByteBuilder().bytes( font( 0, { glyph } ) ).u8( 0 ), 0 },
         { "a 0 x 0 glyph at the end", font( 0, { glyph, empty } ), 2 },
         { "a glyph without rows at the end", font( 0, { wideButFlat } ), 1 },
-        { "a 0 x 0 glyph followed by another", font( 0, { empty, glyph } ), 0 },
-        { "a glyph larger than the data", font( 0, { { 1000, 1000, 0, 0, { 1, 2, 3 } } } ), 0 },
-        { "a glyph of the largest size", font( 0, { { 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, { 1 } } } ), 0 },
+        { "a 0 x 0 glyph followed by another", emptyThenGlyph.data(), 0 },
+        { "a glyph larger than the data", largerThanItsBytes.data(), 0 },
+        { "a glyph of the largest size", largestSize.data(), 0 },
         { "format 2", ByteBuilder().le16( 2 ).bytes( { 0, 0, 0, 0, 0 } ), 0 },
     };
 
@@ -324,8 +346,7 @@ TEST( SoundTest, RawSamplesBecomeAWaveFile )
     for ( size_t i = 0; i < samples.size(); ++i ) {
         samples[i] = static_cast<uint8_t>( i );
     }
-    ByteBuilder entry;
-    appendRawSound( entry, 1, 22050, 1, samples );
+    const ByteBuilder entry = rawSound( 1, 22050, 1, samples );
 
     const Bytes wave = decodeSound( "sound.main_menu.q7d", entry.data() );
 
@@ -350,7 +371,7 @@ TEST( SoundTest, HeaderFieldsAndTypes )
 
     const std::vector<Case> cases = {
         { "stereo 16-bit frames give the byte rate from the block align",
-          []( ByteBuilder& out ) { appendRawSound( out, 2, 44100, 2, Bytes( 8, 0x80 ) ); },
+          []( ByteBuilder& out ) { out = rawSound( 2, 44100, 2, Bytes( 8, 0x80 ) ); },
           ByteBuilder()
               .text( "RIFF" )
               .le32( 44 )
@@ -368,13 +389,13 @@ TEST( SoundTest, HeaderFieldsAndTypes )
           52 },
         { "an unknown type is read as raw samples",
           []( ByteBuilder& out ) {
-              appendRawSound( out, 1, 8000, 1, { 1, 2 }, 7 );
+              out = rawSound( 1, 8000, 1, { 1, 2 }, 7 );
           },
           ByteBuilder().text( "RIFF" ).le32( 38 ).data(), 46 },
-        { "no samples still give a header", []( ByteBuilder& out ) { appendRawSound( out, 1, 8000, 1, {} ); },
+        { "no samples still give a header", []( ByteBuilder& out ) { out = rawSound( 1, 8000, 1, {} ); },
           ByteBuilder().text( "RIFF" ).le32( 36 ).data(), 44 },
         { "an embedded audio file is passed on as it is",
-          [&audioFile]( ByteBuilder& out ) { appendEmbeddedSound( out, audioFile ); }, audioFile, audioFile.size() },
+          [&audioFile]( ByteBuilder& out ) { out = embeddedSoundBytes( audioFile ); }, audioFile, audioFile.size() },
     };
 
     for ( const Case& test : cases ) {
@@ -390,14 +411,11 @@ TEST( SoundTest, HeaderFieldsAndTypes )
 
 TEST( SoundTest, UnplayableEntriesGiveNothing )
 {
-    ByteBuilder raw;
-    appendRawSound( raw, 1, 8000, 1, { 1, 2, 3 } );
+    const ByteBuilder raw = rawSound( 1, 8000, 1, { 1, 2, 3 } );
     // The byte rate, sample rate x block align, must fit the header's 32 bits: 65537 x 65535 = 2^32 - 1 does,
     // 65538 x 65535 does not.
-    ByteBuilder largestByteRate;
-    appendRawSound( largestByteRate, 1, 65537, 65535, { 1 } );
-    ByteBuilder byteRatePastField;
-    appendRawSound( byteRatePastField, 1, 65538, 65535, { 1 } );
+    const ByteBuilder largestByteRate = rawSound( 1, 65537, 65535, { 1 } );
+    const ByteBuilder byteRatePastField = rawSound( 1, 65538, 65535, { 1 } );
 
     struct Case
     {
@@ -429,8 +447,7 @@ TEST( SoundTest, UnplayableEntriesGiveNothing )
 
 TEST( SoundTest, ReadSoundAppendsAndConsumesTheInput )
 {
-    ByteBuilder entry;
-    appendRawSound( entry, 1, 8000, 1, { 1, 2, 3 } );
+    const ByteBuilder entry = rawSound( 1, 8000, 1, { 1, 2, 3 } );
     ROStreamBuf stream( entry.data() );
     Bytes out = { 0xAA };
     ASSERT_TRUE( readSound( stream, out ) );
@@ -520,21 +537,18 @@ TEST( TruncatedEntryTest, CutsDecodeToNothingExceptPaddedBlocks )
                            []( const Bytes& bytes ) { return !decodeImages( "layers.x.q7d", bytes ).empty(); } } );
     }
     {
-        ByteBuilder bitmap;
-        appendBitmapRaw( bitmap, 2, 2, Bytes( 12, 0x33 ) );
+        const ByteBuilder bitmap = bitmapRawBytes( 2, 2, Bytes( 12, 0x33 ) );
         kinds.push_back( { "raw bitmap", bitmap, {}, []( const Bytes& bytes ) {
                               return !decodeImages( "bitmap_raw.x.q7d", bytes ).empty();
                           } } );
     }
     {
-        ByteBuilder glyphs;
-        appendFont( glyphs, 32, { { 2, 1, 0, 0, { 1, 2 } }, { 1, 3, -1, 2, { 3, 4, 5 } } } );
+        const ByteBuilder glyphs = fontBytes( 32, { { 2, 1, 0, 0, { 1, 2 } }, { 1, 3, -1, 2, { 3, 4, 5 } } } );
         kinds.push_back(
             { "font", glyphs, {}, []( const Bytes& bytes ) { return !decodeImages( "font.x.q7d", bytes ).empty(); } } );
     }
     {
-        ByteBuilder sound;
-        appendRawSound( sound, 1, 11025, 1, { 1, 2, 3, 4 } );
+        const ByteBuilder sound = rawSound( 1, 11025, 1, { 1, 2, 3, 4 } );
         kinds.push_back( { "raw sound", sound, { "samples" }, []( const Bytes& bytes ) {
                               return !decodeSound( "sound.x.q7d", bytes ).empty();
                           } } );

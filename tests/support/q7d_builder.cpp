@@ -3,14 +3,30 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+// A fixture that breaks the format's rules is a fault of the test itself.
+void refused( const char* what )
+{
+    std::fprintf( stderr, "the data kit refused a test %s\n", what );
+    std::abort();
+}
+
+ByteBuilder markedEntry( const std::vector<uint8_t>& bytes, const datakit::FieldMarks& marks, const char* what )
+{
+    if ( bytes.empty() ) {
+        refused( what );
+    }
+    return ByteBuilder().marked( bytes, marks );
+}
+} // namespace
+
 void addPaletteImage( ByteBuilder& out, const datakit::PaletteImage& image, const std::string& prefix )
 {
     std::vector<uint8_t> bytes;
     datakit::FieldMarks marks;
     if ( !datakit::appendPaletteImage( image, bytes, &marks, prefix ) ) {
-        // A fixture that breaks the format's rules is a fault of the test itself.
-        std::fputs( "the data kit refused a test picture\n", stderr );
-        std::abort();
+        refused( "picture" );
     }
     out.marked( bytes, marks );
 }
@@ -19,54 +35,35 @@ std::vector<uint8_t> imageListBytes( const std::vector<datakit::PaletteImage>& i
 {
     std::vector<uint8_t> bytes = datakit::writeImageList( images );
     if ( bytes.empty() ) {
-        std::fputs( "the data kit refused a test image list\n", stderr );
-        std::abort();
+        refused( "image list" );
     }
     return bytes;
 }
 
-void appendFont( ByteBuilder& out, uint8_t firstCharacter, const std::vector<GlyphFixture>& glyphs )
+ByteBuilder fontBytes( uint8_t firstCode, const std::vector<datakit::Glyph>& glyphs )
 {
-    out.mark( "format" ).le16( 1 );
-    out.mark( "firstCharacter" ).u8( firstCharacter );
-    out.mark( "unused" ).bytes( { 0, 0, 0 } );
-    out.mark( "glyphCount" ).u8( static_cast<uint8_t>( glyphs.size() ) );
-    for ( size_t i = 0; i < glyphs.size(); ++i ) {
-        const GlyphFixture& glyph = glyphs[i];
-        const std::string prefix = "glyph" + std::to_string( i ) + ".";
-        out.mark( prefix + "width" ).le32( glyph.width );
-        out.mark( prefix + "height" ).le32( glyph.height );
-        out.mark( prefix + "x" ).le32( static_cast<uint32_t>( glyph.x ) );
-        out.mark( prefix + "y" ).le32( static_cast<uint32_t>( glyph.y ) );
-        out.mark( prefix + "coverage" ).bytes( glyph.coverage );
-    }
+    datakit::FieldMarks marks;
+    return markedEntry( datakit::writeFont( firstCode, glyphs, {}, &marks ), marks, "font" );
 }
 
-void appendBitmapRaw( ByteBuilder& out, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb )
+ByteBuilder bitmapRawBytes( int32_t width, int32_t height, const std::vector<uint8_t>& rgb )
 {
-    out.mark( "format" ).le16( 1 );
-    out.mark( "reserved" ).le16( 0 );
-    out.mark( "height" ).le32( height );
-    out.mark( "width" ).le32( width );
-    out.mark( "dataSize" ).le32( static_cast<uint32_t>( rgb.size() ) );
-    out.mark( "pixels" ).bytes( rgb );
+    datakit::RgbPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels = rgb;
+    datakit::FieldMarks marks;
+    return markedEntry( datakit::writeBitmapRaw( picture, &marks ), marks, "raw bitmap" );
 }
 
-void appendRawSound( ByteBuilder& out, uint8_t channels, uint32_t sampleRate, uint16_t blockAlign,
-                     const std::vector<uint8_t>& samples, uint16_t soundType )
+ByteBuilder rawSoundBytes( const datakit::RawSound& sound )
 {
-    out.mark( "soundType" ).le16( soundType );
-    out.mark( "unused1" ).le16( 0xBEEF );
-    out.mark( "channels" ).u8( channels );
-    out.mark( "sampleRate" ).le32( sampleRate );
-    out.mark( "unused2" ).le32( 0xDEADBEEF );
-    out.mark( "blockAlign" ).le16( blockAlign );
-    out.mark( "samples" ).bytes( samples );
+    datakit::FieldMarks marks;
+    return markedEntry( datakit::writeRawSound( sound, &marks ), marks, "raw sound" );
 }
 
-void appendEmbeddedSound( ByteBuilder& out, const std::vector<uint8_t>& audioFile )
+ByteBuilder embeddedSoundBytes( const std::vector<uint8_t>& audioFile )
 {
-    out.mark( "soundType" ).le16( 1 );
-    out.mark( "unused" ).fill( 17, 0x77 );
-    out.mark( "audioFile" ).bytes( audioFile );
+    datakit::FieldMarks marks;
+    return markedEntry( datakit::writeEmbeddedSound( audioFile, 0x77, &marks ), marks, "embedded sound" );
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "datakit/field_marks.h"
+
 namespace datakit
 {
 // One glyph as stored: its coverage mask (row-major, one byte per pixel) and its offset from the pen
@@ -21,6 +23,8 @@ struct Glyph
 // that readers skip hold unusedBytes. Empty when there are more than 255 glyphs, a size is negative, a mask does not
 // match its size, or a glyph without pixels is not the last one (readers take such a glyph's coverage as all the
 // bytes left).
+// With marks, the start of each field (format, firstCharacter, unused, glyphCount, then glyph<k>.width, .height,
+// .x, .y and .coverage) is added.
 std::vector<uint8_t> writeFont( uint8_t firstCode, const std::vector<Glyph>& glyphs,
-                                const std::array<uint8_t, 3>& unusedBytes = {} );
+                                const std::array<uint8_t, 3>& unusedBytes = {}, FieldMarks* marks = nullptr );
 } // namespace datakit

@@ -70,7 +70,7 @@ size_t pixelBlocksOffset( const datakit::PaletteImage& image )
 
 namespace datakit
 {
-std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
+std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture, FieldMarks* marks )
 {
     if ( picture.width <= 0 || picture.height <= 0 ) {
         return {};
@@ -81,11 +81,17 @@ std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
         return {};
     }
     ByteWriter writer;
-    writer.put16( 1 ); // format
-    writer.put16( 0 ); // reserved
+    markField( marks, "format", writer.size() );
+    writer.put16( 1 );
+    markField( marks, "reserved", writer.size() );
+    writer.put16( 0 );
+    markField( marks, "height", writer.size() );
     writer.put32( static_cast<uint32_t>( picture.height ) );
+    markField( marks, "width", writer.size() );
     writer.put32( static_cast<uint32_t>( picture.width ) );
+    markField( marks, "dataSize", writer.size() );
     writer.put32( static_cast<uint32_t>( dataSize ) );
+    markField( marks, "pixels", writer.size() );
     writer.putBytes( picture.pixels );
     writer.putBytes( picture.extraBytes );
     return writer.release();

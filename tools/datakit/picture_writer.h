@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "datakit/field_marks.h"
 
 namespace datakit
 {
@@ -53,12 +54,9 @@ struct PaletteImage
     std::vector<uint8_t> alpha;
 };
 
-// Where each field of a written entry starts in its bytes, by name, in file order: for tests that cut or change an
-// entry field by field.
-using FieldMarks = std::vector<std::pair<std::string, size_t>>;
-
-// A "bitmap_raw." entry. Empty when the picture has no pixels or its pixel block has the wrong size.
-std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture );
+// A "bitmap_raw." entry. Empty when the picture has no pixels or its pixel block has the wrong size. With marks, the
+// start of each field (format, reserved, height, width, dataSize, pixels) is added.
+std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture, FieldMarks* marks = nullptr );
 
 // One palette image, appended to the bytes. False (nothing appended) when the image breaks a rule of the
 // format: palette of 1 to 256 entries, transparent count below it, one span per row inside the width,
