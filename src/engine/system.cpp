@@ -154,9 +154,29 @@ void reportStep( const FileReplaceStep step, const std::string& path )
     }
 }
 
-// Writes the temporary file of the target path, byte for byte: lines end in a bare newline on every system.
-bool writeWholeFile( const std::string& path, const std::string& contents, const std::string& targetPath )
+// The text with its lines ended as the system's text files end them: a carriage return before every newline on
+// Windows (one already there is kept), the text itself elsewhere.
+std::string withSystemLineEnds( const std::string& text )
 {
+#if defined( _WIN32 )
+    std::string result;
+    result.reserve( text.size() + text.size() / 16 );
+    for ( size_t i = 0; i < text.size(); ++i ) {
+        if ( text[i] == '\n' && ( i == 0 || text[i - 1] != '\r' ) ) {
+            result += '\r';
+        }
+        result += text[i];
+    }
+    return result;
+#else
+    return text;
+#endif
+}
+
+// Writes the temporary file of the target path, with the system's line ends.
+bool writeWholeFile( const std::string& path, const std::string& text, const std::string& targetPath )
+{
+    const std::string contents = withSystemLineEnds( text );
     FilePtr file( std::fopen( path.c_str(), "wb" ) );
     if ( file == nullptr ) {
         return false;
@@ -205,14 +225,41 @@ std::string getDataDirectory( const std::string& appName )
     return getCachedDirectory( cache, appName );
 }
 
+std::optional<std::string> getEnvironmentValue( const char* name )
+{
+#if defined( _WIN32 )
+    std::wstring wideName;
+    const std::string nameText( name );
+    if ( nameText.empty() || !toWideCharacters( nameText, CP_ACP, wideName ) ) {
+        return std::nullopt;
+    }
+    const wchar_t* wide = _wgetenv( wideName.c_str() );
+    if ( wide == nullptr ) {
+        return std::nullopt;
+    }
+    if ( *wide == L'\0' ) {
+        return std::string();
+    }
+    // To the ANSI code page without best-fit look-alikes or the default character, as every text is.
+    std::string local;
+    if ( !fromWideCharacters( wide, CP_ACP, local ) ) {
+        return std::nullopt;
+    }
+    return local;
+#else
+    const char* value = std::getenv( name );
+    return value != nullptr ? std::optional<std::string>( value ) : std::nullopt;
+#endif
+}
+
 std::string getUserDirectory( const std::string& appName )
 {
-    if ( const char* home = std::getenv( "HOME" ); home != nullptr ) {
-        return concatPath( home, "." + appName );
+    if ( const std::optional<std::string> home = getEnvironmentValue( "HOME" ) ) {
+        return concatPath( *home, "." + appName );
     }
 
-    if ( const char* appData = std::getenv( "APPDATA" ); appData != nullptr ) {
-        return concatPath( appData, appName );
+    if ( const std::optional<std::string> appData = getEnvironmentValue( "APPDATA" ) ) {
+        return concatPath( *appData, appName );
     }
 
     const std::string appNameUtf8 = convertCodePage( appName, CodePageDirection::LOCAL_TO_UTF8 );

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::string getDataDirectory( const std::string& appName );
 // $HOME/.name, else $APPDATA/name, else SDL's preference path; computed afresh.
 std::string getUserDirectory( const std::string& appName );
 
+// The value of an environment variable in the local code page; nothing when it is not set. On Windows the value is
+// read in wide characters and converted as every other text is: a value that the ANSI code page cannot hold exactly
+// counts as not set, instead of the C library's look-alike substitutes naming another folder.
+std::optional<std::string> getEnvironmentValue( const char* name );
+
 std::string concatPath( const std::string& left, const std::string& right );
 
 // The path without its last component ("/a/b" of "/a/b/c"); empty for a bare name.
@@ -35,7 +41,9 @@ bool isRegularFile( const std::string& path );
 void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files );
 
 // Replaces the file's contents with the text: writes a temporary file in the same directory and renames it over
-// the old one, so a failure part-way (full disk, crash) leaves the old file whole. False when anything failed.
+// the old one, so a failure part-way (full disk, crash) leaves the old file whole. The text's lines end in a bare
+// newline; the file's end as the system's text files do (a carriage return and a newline on Windows). False when
+// anything failed.
 [[nodiscard]] bool replaceFileContents( const std::string& path, const std::string& contents );
 
 // The steps of replaceFileContents, in order, each reported once it is done.

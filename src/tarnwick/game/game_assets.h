@@ -57,9 +57,9 @@ void releaseSprite( ImageId id, int32_t index );
 // the copy. A later getSprite or takeSprite reads the entry again. The empty sprite when there is none.
 Sprite takeSprite( ImageId id, int32_t index );
 
-// Drops the pixels of every sprite of the picture but the drawn ones, keeping every sprite's place and size (the
-// menu's decorations are part of its background already, and of a caption area only the place is used). The
-// dropped ones are read again when asked for, as releaseSprite says.
+// Drops every sprite of the picture but the drawn ones, as releaseSprite drops one (the menu's decorations are part
+// of its background already, and of a caption area only the place is used, read before): they show as empty
+// sprites until asked for again.
 void keepOnlyLayersDrawn( ImageId id, const std::vector<int32_t>& drawnIndices );
 
 // The pictures of the start-up are read: what was read ahead and not taken goes, and the memory that the stored,

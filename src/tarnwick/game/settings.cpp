@@ -151,8 +151,8 @@ std::vector<std::string> Settings::dataDirectoryCandidates()
         }
     };
 
-    if ( const char* dataDirectory = std::getenv( "TARNWICK_DATA" ); dataDirectory != nullptr ) {
-        addOnce( dataDirectory );
+    if ( const std::optional<std::string> dataDirectory = getEnvironmentValue( "TARNWICK_DATA" ) ) {
+        addOnce( *dataDirectory );
     }
     addOnce( getProgramDirectory( instance().programPath() ) );
     addOnce( getConfigDirectory( APPLICATION_NAME ) );

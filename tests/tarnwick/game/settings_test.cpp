@@ -107,7 +107,7 @@ TEST_F( SettingsTest, DefaultFileHasItsExactText )
 {
     EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
     ASSERT_TRUE( Settings::instance().save() );
-    EXPECT_EQ( readTextFile( configPath() ), DEFAULT_TEXT );
+    EXPECT_EQ( readTextFile( configPath() ), withSystemLineEnds( DEFAULT_TEXT ) );
     EXPECT_FALSE( Settings::instance().save( "" ) );
 }
 
@@ -124,7 +124,7 @@ TEST_F( SettingsTest, SavedFileLoadsBackToTheSameText )
     settings.setTextSupportMode( true );
     settings.setCursorSoftRendering( true );
     ASSERT_TRUE( settings.save() );
-    const std::string saved = readTextFile( configPath() );
+    const std::string saved = readTextLines( configPath() );
 
     settings.restoreDefaults();
     EXPECT_EQ( settings.toString(), DEFAULT_TEXT );
@@ -204,36 +204,34 @@ TEST_F( SettingsTest, HandEditedValuesReadAsDocumented )
     }
 }
 
-// Files written on Windows end their lines with CR LF; read anywhere they give the same settings.
-TEST_F( SettingsTest, LineEndsDoNotChangeWhatIsRead )
+// A settings file written on Windows (a carriage return before each newline), one written elsewhere and one mixing
+// both give the same settings, and none of their lines is reported as not taken.
+TEST_F( SettingsTest, EitherLineEndGivesTheSameSettings )
 {
-    Settings& settings = Settings::instance();
-    settings.setSoundVolume( 2 );
-    settings.setMusicVolume( 8 );
-    settings.setLanguage( "ru" );
-    settings.set3DAudio( true );
-    settings.setNearestScaling( true );
-    settings.setFirstGameRun( false );
-    const std::string unixText = settings.toString();
-    const std::string windowsText = [&unixText] {
+    const std::vector<std::string> lines = { "# my notes", "sound volume = 3", "music volume = 8",
+                                             "lang = de",  "3d audio = on",    "" };
+    std::vector<std::string> loaded;
+    for ( const char* lineEnd : { "\n", "\r\n", "mixed" } ) {
+        SCOPED_TRACE( lineEnd );
         std::string text;
-        for ( const char c : unixText ) {
-            text += c == '\n' ? std::string( "\r\n" ) : std::string( 1, c );
+        for ( size_t i = 0; i < lines.size(); ++i ) {
+            text += lines[i] + ( std::string( lineEnd ) != "mixed" ? lineEnd : ( i % 2 == 0 ? "\r\n" : "\n" ) );
         }
-        return text;
-    }();
-
-    for ( const std::string* text : { &unixText, &windowsText } ) {
-        SCOPED_TRACE( text == &unixText ? "LF" : "CR LF" );
+        writeTextFile( configPath(), text );
+        Settings& settings = Settings::instance();
         settings.restoreDefaults();
-        writeTextFile( configPath(), *text );
         ASSERT_TRUE( settings.load( configPath() ) );
-        EXPECT_EQ( settings.toString(), unixText );
-
+        EXPECT_EQ( settings.soundVolume(), 3 );
+        EXPECT_EQ( settings.musicVolume(), 8 );
+        EXPECT_EQ( settings.language(), "de" );
+        EXPECT_TRUE( settings.is3DAudioEnabled() );
         TinyConfig config( '=', '#' );
         ASSERT_TRUE( config.Load( configPath() ) );
         EXPECT_TRUE( Settings::findRefusedLines( config ).empty() );
+        loaded.push_back( settings.toString() );
     }
+    EXPECT_EQ( loaded[0], loaded[1] );
+    EXPECT_EQ( loaded[0], loaded[2] );
 }
 
 TEST_F( SettingsTest, MissingFileLoadsNothing )
