@@ -1,5 +1,6 @@
-// The page around the engine: where its files live in the browser, which game data it starts on, the player's own
-// archives, the sound hint and the canvas size. The engine itself runs unchanged in tarnwick.js.
+// The page around the engine: loading the engine with a progress bar, where its files live in the browser, which
+// game data it starts on, the player's own archives, the sound hint, the messages and the canvas size. The engine
+// itself runs unchanged in tarnwick.js.
 'use strict';
 
 // HOME is kept in the browser's IndexedDB: the settings, the hotkeys, the log and the player's own archives.
@@ -11,36 +12,97 @@ const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 const SETTINGS_FILE = HOME + '/.tarnwick/tarnwick.cfg';
 // Emscripten's notice when the engine's main thread waits for a lock, which its loop does by design.
 const RUNTIME_NOTICES = [/^Blocking on the main thread is very dangerous/];
+// SDL's event that tells the engine that the canvas lost its pixels, upon which it draws the whole frame again.
+const SDL_RENDER_TARGETS_RESET = 0x2000;
+const SDL_EVENT_SIZE = 56;
 
 const canvas = document.getElementById('canvas');
 const stage = document.getElementById('stage');
 const messageBox = document.getElementById('message');
+const messageText = document.getElementById('message-text');
 const dataSource = document.getElementById('data-source');
+const chooseButton = document.getElementById('choose-files');
 const fileInput = document.getElementById('game-files');
 const forgetButton = document.getElementById('forget-files');
 const soundHint = document.getElementById('sound-hint');
+const loading = document.getElementById('loading');
+const loadingText = document.getElementById('loading-text');
+const loadingBar = document.getElementById('loading-bar');
 
 function showMessage(text) {
-  messageBox.textContent = messageBox.hidden ? text : messageBox.textContent + '\n' + text;
+  messageText.textContent = messageBox.hidden ? text : messageText.textContent + '\n' + text;
   messageBox.hidden = false;
 }
+document.getElementById('message-close').addEventListener('click', () => {
+  messageBox.hidden = true;
+  messageText.textContent = '';
+  canvas.focus();
+});
 
-// The canvas keeps the menu's aspect and fills the room left by the bar; SDL follows its size on the page.
+// The canvas keeps the menu's aspect and fills the room left by the text and the bar. SDL draws it at the device's
+// pixel density from its size on the page; a size that changes other than with the window is told to SDL as a
+// resize of the window.
 let gameAspect = 4 / 3;
 function fitCanvas() {
+  if (document.fullscreenElement) {
+    // The runtime sizes the canvas for the full screen and restores it afterwards.
+    return;
+  }
   const width = stage.clientWidth;
   const height = stage.clientHeight;
   if (width < 1 || height < 1) {
     return;
   }
   const scale = Math.min(width / gameAspect, height);
-  canvas.style.width = Math.floor(scale * gameAspect) + 'px';
-  canvas.style.height = Math.floor(scale) + 'px';
+  const cssWidth = Math.max(1, Math.floor(scale * gameAspect)) + 'px';
+  const cssHeight = Math.max(1, Math.floor(scale)) + 'px';
+  if (canvas.style.width === cssWidth && canvas.style.height === cssHeight) {
+    return;
+  }
+  canvas.style.width = cssWidth;
+  canvas.style.height = cssHeight;
+  if (isEngineRunning()) {
+    window.dispatchEvent(new Event('resize'));
+  }
 }
 window.addEventListener('resize', fitCanvas);
+new ResizeObserver(fitCanvas).observe(stage);
 fitCanvas();
 
-function readAspectFromSettings() {
+function isEngineRunning() {
+  return window.Module !== undefined && Module.calledRun === true;
+}
+
+// Asks the engine to draw its whole frame: the browser empties a canvas whose size is set, even to the same size,
+// as SDL does at every resize and when the full screen ends.
+function redrawWholeFrame() {
+  if (!isEngineRunning()) {
+    return;
+  }
+  const event = Module._malloc(SDL_EVENT_SIZE);
+  const memory = new DataView(wasmMemory.buffer, event, SDL_EVENT_SIZE);
+  for (let offset = 0; offset < SDL_EVENT_SIZE; offset += 4) {
+    memory.setUint32(offset, 0, true);
+  }
+  memory.setUint32(0, SDL_RENDER_TARGETS_RESET, true);
+  Module._SDL_PushEvent(event);
+  Module._free(event);
+  if (Module.wakeEngine) {
+    Module.wakeEngine();
+  }
+}
+// After the runtime's and SDL's own handlers of the same events have set the canvas up.
+function redrawSoon() {
+  setTimeout(() => {
+    fitCanvas();
+    redrawWholeFrame();
+  }, 0);
+}
+window.addEventListener('resize', redrawSoon);
+document.addEventListener('fullscreenchange', redrawSoon);
+
+// The settings the page follows: the resolution's aspect and the scaling type.
+function readSettings() {
   try {
     const text = FS.readFile(SETTINGS_FILE, { encoding: 'utf8' });
     const found = /^resolution\s*=\s*(\d+)x(\d+)/m.exec(text);
@@ -48,6 +110,7 @@ function readAspectFromSettings() {
       gameAspect = Number(found[1]) / Number(found[2]);
       fitCanvas();
     }
+    canvas.classList.toggle('nearest', /^screen scaling type\s*=\s*nearest\s*$/m.test(text));
   } catch (error) {
     // No settings yet: the first start writes them.
   }
@@ -119,6 +182,21 @@ function mkdirs(path) {
   }
 }
 
+// The browser may drop a site's storage when space runs short, unless the site's storage is marked persistent;
+// a player who keeps their own archives here asks for that.
+async function askForPersistentStorage() {
+  if (!navigator.storage || !navigator.storage.persist) {
+    return false;
+  }
+  try {
+    return (await navigator.storage.persisted()) || (await navigator.storage.persist());
+  } catch {
+    return false;
+  }
+}
+
+chooseButton.addEventListener('click', () => fileInput.click());
+
 // The player's two archives are kept in the browser and the page starts again on them.
 fileInput.addEventListener('change', async () => {
   const chosen = Array.from(fileInput.files);
@@ -135,7 +213,7 @@ fileInput.addEventListener('change', async () => {
   for (const name of ARCHIVE_NAMES) {
     FS.writeFile(USER_DATA + '/' + name, new Uint8Array(await byName.get(name).arrayBuffer()));
   }
-  await persist();
+  await Promise.all([persist(), askForPersistentStorage()]);
   location.reload();
 });
 
@@ -147,15 +225,87 @@ forgetButton.addEventListener('click', async () => {
 
 // The log grows line by line between saves: it is copied every half minute and when the page is hidden.
 setInterval(() => {
-  if (window.Module && Module.calledRun) {
+  if (isEngineRunning()) {
     persist();
   }
 }, 30000);
 document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState === 'hidden') {
+  if (document.visibilityState === 'hidden' && isEngineRunning()) {
     persist();
   }
 });
+
+// Loading. site.json names every file with its size, which the progress bar counts against; the bytes counted are
+// the files' own, whatever the compression on the way.
+const progress = { received: new Map(), expected: new Map() };
+function showProgress(name, received) {
+  progress.received.set(name, received);
+  let done = 0;
+  let total = 0;
+  for (const [file, size] of progress.expected) {
+    total += size;
+    done += Math.min(progress.received.get(file) ?? 0, size);
+  }
+  if (total > 0) {
+    loadingBar.value = done / total;
+    loadingText.textContent = `Loading ${megabytes(done)} of ${megabytes(total)} MB...`;
+  }
+}
+function megabytes(bytes) {
+  return (bytes / 1e6).toFixed(1);
+}
+
+// A response whose body is counted as it arrives.
+function countedResponse(name, response) {
+  if (!response.ok) {
+    throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  }
+  let received = 0;
+  const counter = new TransformStream({
+    transform(chunk, controller) {
+      received += chunk.byteLength;
+      showProgress(name, received);
+      controller.enqueue(chunk);
+    },
+  });
+  return new Response(response.body.pipeThrough(counter), { headers: response.headers });
+}
+
+async function fetchCounted(name) {
+  return countedResponse(name, await fetch(name));
+}
+
+async function fetchSiteList() {
+  try {
+    const response = await fetch('site.json');
+    return response.ok ? (await response.json()).files : {};
+  } catch {
+    return {};
+  }
+}
+
+function expect(files, name) {
+  if (files[name]) {
+    progress.expected.set(name, files[name].size);
+  }
+}
+
+// The sample set goes into the engine's file system before its start, and only for a player without their own.
+async function loadSampleSet(files) {
+  for (const name of ARCHIVE_NAMES) {
+    expect(files, 'sample/' + name);
+  }
+  mkdirs(SAMPLE_GAME + '/data');
+  await Promise.all(ARCHIVE_NAMES.map(async (name) => {
+    const bytes = await (await fetchCounted('sample/' + name)).arrayBuffer();
+    FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(bytes));
+  }));
+}
+
+function failLoading(error) {
+  loadingText.textContent = 'The engine could not be loaded.';
+  showMessage('The engine could not be loaded: ' + error.message + '. Check the connection and reload the page.');
+}
 
 var Module = {
   canvas: canvas,
@@ -187,10 +337,52 @@ var Module = {
         ENV.TARNWICK_DATA = ownFiles ? USER_GAME : SAMPLE_GAME;
         dataSource.textContent = ownFiles ? 'Playing your own game files.' : 'Playing the sample data set.';
         forgetButton.hidden = !ownFiles;
-        readAspectFromSettings();
-        removeRunDependency('user-files');
+        readSettings();
+        if (ownFiles) {
+          removeRunDependency('user-files');
+          return;
+        }
+        loadSampleSet(Module.siteFiles).then(() => removeRunDependency('user-files'), failLoading);
       });
     },
   ],
+  onRuntimeInitialized: () => {
+    loading.hidden = true;
+  },
   onAbort: (what) => showMessage('The engine stopped: ' + what),
 };
+
+// The engine script is fetched once: the page runs it, and its worker threads start from the same copy instead of
+// fetching it again each. tarnwick.wasm is compiled while it arrives.
+async function startEngine() {
+  const files = await fetchSiteList();
+  Module.siteFiles = files;
+  for (const name of ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm']) {
+    expect(files, name);
+  }
+  const wasm = fetchCounted('tarnwick.wasm');
+  const [script, worker] = await Promise.all(['tarnwick.js', 'tarnwick.worker.js'].map(
+    async (name) => (await fetchCounted(name)).blob()));
+  const workerUrl = URL.createObjectURL(worker);
+  Module.mainScriptUrlOrBlob = script;
+  Module.locateFile = (path) => (path.endsWith('.worker.js') ? workerUrl : new URL(path, location.href).href);
+  Module.instantiateWasm = (imports, receive) => {
+    wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
+      .then((result) => receive(result.instance, result.module), (error) => {
+        failLoading(error);
+      });
+    return {};
+  };
+  const element = document.createElement('script');
+  element.src = URL.createObjectURL(script);
+  element.onerror = () => failLoading(new Error('tarnwick.js did not run'));
+  document.body.appendChild(element);
+}
+startEngine().catch(failLoading);
+
+// The service worker keeps the site for the next visit, also without a network.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch((error) => {
+    console.warn('The site cannot be kept for offline use: ' + error);
+  });
+}

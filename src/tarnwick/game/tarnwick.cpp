@@ -239,7 +239,15 @@ int runApplication( int argc, char** argv )
     const AudioManager::AudioInitializer audioInitializer;
 
     const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's own cursor (the game's pointer image as a colour cursor) follows the mouse without a
+    // frame being drawn, where painting the cursor into the frame would redraw the canvas at every move; the
+    // software cursor stays for players whose settings ask for it.
+    Display::instance().cursor().enableSoftwareEmulation(
+        tarnwick::Settings::instance().isCursorSoftRenderingEnabled() );
+#else
     Display::instance().cursor().enableSoftwareEmulation( true );
+#endif
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
