@@ -72,7 +72,8 @@ const server = createServer(async (request, response) => {
   try {
     name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '');
   } catch {
-    name = '';
+    response.writeHead(400, headers).end('bad request');
+    return;
   }
   if (name === '') {
     name = 'index.html';

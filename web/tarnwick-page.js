@@ -116,15 +116,27 @@ function readSettings() {
   }
 }
 
-// Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then.
+// Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then. The
+// hint goes once the gesture has ended: the bar's controls must not move under a press that is still held.
 function hideSoundHint() {
   soundHint.hidden = true;
-  window.removeEventListener('pointerdown', hideSoundHint, true);
-  window.removeEventListener('keydown', hideSoundHint, true);
+  for (const type of ['click', 'keyup', 'touchend']) {
+    window.removeEventListener(type, hideSoundHint, true);
+  }
 }
-window.addEventListener('pointerdown', hideSoundHint, true);
-window.addEventListener('keydown', hideSoundHint, true);
+for (const type of ['click', 'keyup', 'touchend']) {
+  window.addEventListener(type, hideSoundHint, true);
+}
 canvas.addEventListener('pointerdown', () => canvas.focus());
+
+// Tab moves between the page's controls: SDL would take it from the page (the menu has no use for it).
+for (const type of ['keydown', 'keyup']) {
+  window.addEventListener(type, (event) => {
+    if (event.key === 'Tab') {
+      event.stopImmediatePropagation();
+    }
+  }, true);
+}
 
 // Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends.
 let syncRunning = null;
@@ -189,7 +201,7 @@ async function askForPersistentStorage() {
     return false;
   }
   try {
-    return (await navigator.storage.persisted()) || (await navigator.storage.persist());
+    return await navigator.storage.persist();
   } catch {
     return false;
   }
@@ -334,6 +346,8 @@ var Module = {
         }
         const ownFiles = hasUserArchives();
         ENV.HOME = HOME;
+        // SDL takes the keys pressed on the canvas only, so that the page's controls keep theirs.
+        ENV.SDL_EMSCRIPTEN_KEYBOARD_ELEMENT = '#canvas';
         ENV.TARNWICK_DATA = ownFiles ? USER_GAME : SAMPLE_GAME;
         dataSource.textContent = ownFiles ? 'Playing your own game files.' : 'Playing the sample data set.';
         forgetButton.hidden = !ownFiles;
@@ -348,6 +362,11 @@ var Module = {
   ],
   onRuntimeInitialized: () => {
     loading.hidden = true;
+    keepSiteForOffline();
+    // The keys reach the game at once, as in a window of its own.
+    if (document.activeElement === document.body) {
+      canvas.focus({ preventScroll: true });
+    }
   },
   onAbort: (what) => showMessage('The engine stopped: ' + what),
 };
@@ -380,9 +399,12 @@ async function startEngine() {
 }
 startEngine().catch(failLoading);
 
-// The service worker keeps the site for the next visit, also without a network.
-if ('serviceWorker' in navigator && window.isSecureContext) {
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch((error) => {
-    console.warn('The site cannot be kept for offline use: ' + error);
-  });
+// The service worker keeps the site for the next visit, also without a network. It is registered once the engine
+// has loaded, so that it takes the files from the browser's cache instead of loading them a second time.
+function keepSiteForOffline() {
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch((error) => {
+      console.warn('The site cannot be kept for offline use: ' + error);
+    });
+  }
 }

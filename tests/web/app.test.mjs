@@ -103,7 +103,7 @@ describe('serve.mjs', () => {
     { path: '..%2FCMakeCache.txt', status: 404 },
     { path: 'sample/../CMakeCache.txt', status: 404 },
     { path: 'tarnwick.wasm.br', status: 404 },
-    { path: '%E0%A4%A', status: 404 },
+    { path: '%E0%A4%A', status: 400 },
   ];
   for (const { path, status } of refusedCases) {
     test(`refuses ${path} with ${status}`, async () => {
@@ -151,10 +151,11 @@ describe('the site in the browser', () => {
     proxy.reset();
     const { context, page, problems } = await freshPlayer();
     try {
-      assert.equal(proxy.log.requests.get('/tarnwick.js'), 1);
-      assert.equal(proxy.log.requests.get('/tarnwick.worker.js'), 1);
-      assert.equal(proxy.log.requests.get('/tarnwick.wasm'), 1);
-      assert.equal(proxy.log.requests.get('/sample/valdmoor.q7r'), 1);
+      // Sent once each; the service worker keeping them afterwards only hears that they did not change.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      for (const path of ['/tarnwick.js', '/tarnwick.worker.js', '/tarnwick.wasm', '/sample/valdmoor.q7r']) {
+        assert.equal(proxy.log.statuses.get(path + ' 200'), 1, path);
+      }
       assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), '/sample');
 
       // A player on their own archives: the next visit does not fetch the sample set at all.
@@ -210,15 +211,30 @@ describe('the site in the browser', () => {
   });
 
   test('a stored archive set asks the browser to keep the site\'s storage', async () => {
-    const { context, page, problems } = await freshPlayer();
+    const context = await chromium.browser.createBrowserContext();
+    const problems = [];
     try {
-      await context.overridePermissions(new URL(proxy.url).origin, ['persistent-storage']);
+      // Counts the page's requests over its reloads.
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(() => {
+        const persist = StorageManager.prototype.persist;
+        StorageManager.prototype.persist = function () {
+          sessionStorage.setItem('persistCalls', String(Number(sessionStorage.getItem('persistCalls') ?? 0) + 1));
+          return persist.call(this);
+        };
+      });
+      page.on('pageerror', (error) => problems.push(error.message));
+      await page.goto(proxy.url);
+      await waitForRuntime(page);
       assert.equal(await page.evaluate(() => navigator.storage.persisted()), false);
+      assert.equal(await page.evaluate(() => sessionStorage.getItem('persistCalls')), null, 'not asked for the sample set');
+      await context.overridePermissions(new URL(proxy.url).origin, ['persistent-storage']);
       const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose-files')]);
       await Promise.all([page.waitForNavigation(), chooser.accept([join(SAMPLE_DATA_DIR, 'valdmoor.q7r'),
         join(SAMPLE_DATA_DIR, 'music.q7r')])]);
       await waitForRuntime(page);
       assert.equal(await page.evaluate(() => navigator.storage.persisted()), true);
+      assert.equal(await page.evaluate(() => sessionStorage.getItem('persistCalls')), '1');
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -279,7 +295,7 @@ describe('the site in the browser', () => {
       await waitForRuntime(page);
       await moveTo(page, AWAY);
       assert.equal((await waitForFrame(page, normalFrame, AWAY)).count, 0);
-      assert.equal(await page.$eval('#canvas', (canvas) => canvas.style.cursor), 'none');
+      await page.waitForFunction(() => document.getElementById('canvas').style.cursor === 'none', { timeout: 10000 });
       await waitForEngineIdle(page);
       const draws = await page.evaluate(() => window.__draws);
       await moveTo(page, { x: AWAY.x + 5, y: AWAY.y + 5 });
@@ -495,13 +511,16 @@ describe('a new build', () => {
       }
       writeFileSync(join(siteDir, 'sw.js'), worker.replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-new'"));
 
-      const deadline = Date.now() + 30000;
-      let text = '';
-      while (!text.includes('new release') && Date.now() < deadline) {
-        await page.reload();
-        await waitForRuntime(page);
-        text = await page.$eval('#intro', (line) => line.textContent);
-      }
+      // The visit after the change finds the new worker, which keeps the new build and drops the old one.
+      await page.reload();
+      await waitForRuntime(page);
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0].endsWith('-new');
+      }, { timeout: 60000, polling: 200 });
+      await page.reload();
+      await waitForRuntime(page);
+      const text = await page.$eval('#intro', (line) => line.textContent);
       assert.match(text, /This new release is/);
       const caches = await page.evaluate(() => caches.keys());
       assert.equal(caches.length, 1, caches.join(', '));

@@ -243,11 +243,13 @@ export async function readPageFile(page, path) {
   }, path);
 }
 
-// Writes a file of the player's home and waits until the browser storage holds it.
+// Writes a file of the player's home and waits until the browser storage holds it: through the page's own
+// copying, which runs one copy at a time (a copy of its own could end before one that the engine's start began
+// earlier, which would then store the older file).
 export async function writePageFile(page, path, text) {
   await page.evaluate(async (file, contents) => {
     FS.writeFile(file, contents);
-    await new Promise((done) => FS.syncfs(false, done));
+    await persist();
   }, path, text);
 }
 
