@@ -119,10 +119,12 @@ function readSettings() {
 // Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then. The
 // hint goes once the gesture has ended: the bar's controls must not move under a press that is still held.
 function hideSoundHint() {
-  soundHint.hidden = true;
   for (const type of ['click', 'keyup', 'touchend']) {
     window.removeEventListener(type, hideSoundHint, true);
   }
+  setTimeout(() => {
+    soundHint.hidden = true;
+  }, 0);
 }
 for (const type of ['click', 'keyup', 'touchend']) {
   window.addEventListener(type, hideSoundHint, true);
@@ -208,6 +210,14 @@ async function askForPersistentStorage() {
 }
 
 chooseButton.addEventListener('click', () => fileInput.click());
+// From the keyboard the chooser opens at the key's press, before the runtime's own listener on the document starts
+// the sound with the same gesture: the browser lets a gesture open one thing only.
+chooseButton.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    fileInput.click();
+  }
+});
 
 // The player's two archives are kept in the browser and the page starts again on them.
 fileInput.addEventListener('change', async () => {
@@ -303,6 +313,7 @@ function expect(files, name) {
 }
 
 // The sample set goes into the engine's file system before its start, and only for a player without their own.
+let usesSampleSet = false;
 async function loadSampleSet(files) {
   for (const name of ARCHIVE_NAMES) {
     expect(files, 'sample/' + name);
@@ -356,6 +367,7 @@ var Module = {
           removeRunDependency('user-files');
           return;
         }
+        usesSampleSet = true;
         loadSampleSet(Module.siteFiles).then(() => removeRunDependency('user-files'), failLoading);
       });
     },
@@ -402,9 +414,27 @@ startEngine().catch(failLoading);
 // The service worker keeps the site for the next visit, also without a network. It is registered once the engine
 // has loaded, so that it takes the files from the browser's cache instead of loading them a second time.
 function keepSiteForOffline() {
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch((error) => {
-      console.warn('The site cannot be kept for offline use: ' + error);
-    });
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) {
+    return;
+  }
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(async () => {
+    if (usesSampleSet) {
+      await keepSampleSet();
+    }
+  }).catch((error) => {
+    console.warn('The site cannot be kept for offline use: ' + error);
+  });
+}
+
+// The sample set was loaded before the service worker ran: asked for once more through the worker, which keeps
+// it. The browser's cache has it, so the server only confirms that it did not change.
+async function keepSampleSet() {
+  const workers = navigator.serviceWorker;
+  await workers.ready;
+  if (!workers.controller) {
+    await new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
+  }
+  for (const name of ARCHIVE_NAMES) {
+    await (await fetch('sample/' + name, { cache: 'no-cache' })).arrayBuffer();
   }
 }

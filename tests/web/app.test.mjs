@@ -178,21 +178,16 @@ describe('the site in the browser', () => {
     }
   });
 
-  test('a reload downloads none of the site again, and works without the server', async () => {
+  test('after one visit the site starts without the server, and a reload downloads none of it again', async () => {
     const { context, page, problems } = await freshPlayer();
     try {
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
-        navigator.serviceWorker.ready.then(() => true), { timeout: 30000 });
       await page.evaluate(() => navigator.serviceWorker.ready);
-      proxy.reset();
-      await page.reload();
-      await waitForRuntime(page);
-      const downloaded = [...proxy.log.statuses.keys()].filter((key) => key.endsWith(' 200'));
-      assert.deepEqual(downloaded, [], 'sent again: ' + downloaded.join(', '));
+      // The page asks once more for the sample set through the service worker, which keeps it.
+      await page.waitForFunction(() => performance.getEntriesByType('resource').filter(
+        (entry) => entry.name.endsWith('/sample/music.q7r') && entry.responseEnd > 0).length >= 2, { timeout: 30000 });
 
       // Offline: the same address with no server behind it.
-      const offline = await startCountingProxy('http://127.0.0.1:9/');
-      await offline.stop();
+      await proxy.stop();
       await server.stop();
       try {
         await page.reload();
@@ -201,9 +196,14 @@ describe('the site in the browser', () => {
         assert.equal((await waitForFrame(page, normalFrame, AWAY)).count, 0);
       } finally {
         server = await startServer();
-        await proxy.stop();
-        proxy = await startCountingProxy(server.url);
+        proxy = await startCountingProxy(server.url, new URL(proxy.url).port);
       }
+
+      proxy.reset();
+      await page.reload();
+      await waitForRuntime(page);
+      const downloaded = [...proxy.log.statuses.keys()].filter((key) => key.endsWith(' 200'));
+      assert.deepEqual(downloaded, [], 'sent again: ' + downloaded.join(', '));
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -339,16 +339,27 @@ describe('the site in the browser', () => {
     try {
       assert.match(await page.$eval('#intro', (line) => line.textContent), /This release is\s+its main menu/);
       assert.match(await page.$eval('#file-names', (line) => line.textContent), /valdmoor\.q7r and music\.q7r/);
+      // Enter and Space on the focused control open the file chooser (the input's own click does).
+      await page.evaluate(() => {
+        window.__chooserOpened = 0;
+        document.getElementById('game-files').addEventListener('click', (event) => {
+          window.__chooserOpened += 1;
+          event.preventDefault();
+        });
+      });
+      await page.focus('#choose-files');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Space');
+      assert.equal(await page.evaluate(() => window.__chooserOpened), 2);
+
+      // From the game, Tab leads to the controls.
       const reached = [];
       await page.focus('#canvas');
-      for (let step = 0; step < 4; ++step) {
+      for (let step = 0; step < 3; ++step) {
         await page.keyboard.press('Tab');
         reached.push(await page.evaluate(() => document.activeElement.id));
       }
-      assert.ok(reached.includes('choose-files'), reached.join(', '));
-      await page.focus('#choose-files');
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.keyboard.press('Enter')]);
-      await chooser.cancel();
+      assert.equal(reached[0], 'choose-files', reached.join(', '));
       assert.deepEqual(problems, []);
     } finally {
       await context.close();

@@ -138,7 +138,8 @@ async function benchBrowser() {
     const page = await openPage(context, proxy.url, []);
     await waitForRuntime(page);
     await waitForMenu(page);
-    await sleep(2000);
+    // The start's own work (storage, the service worker keeping the site) is over by then.
+    await sleep(8000);
     figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds);
 
     // A click away from the buttons lets the sound start: the menu's music plays.

@@ -40,7 +40,7 @@ export function startServer(siteDir = SITE_DIR) {
         resolvePromise({
           url: found[1],
           stop: () => new Promise((done) => {
-            if (server.exitCode !== null) {
+            if (server.exitCode !== null || server.signalCode !== null) {
               done();
               return;
             }
@@ -191,8 +191,9 @@ export async function waitForEngineIdle(page, timeoutMs = 10000) {
 }
 
 // A proxy in front of the site's server that counts, per path, the requests, the answers by status and the bytes
-// sent back (headers and body as they travel); resolves to { url, log, reset, stop }.
-export function startCountingProxy(target) {
+// sent back (headers and body as they travel); resolves to { url, log, reset, stop }. A port of 0 picks a free one;
+// another port lets a proxy take the place of one stopped before (the pages' origin stays the same).
+export function startCountingProxy(target, port = 0) {
   const targetUrl = new URL(target);
   const log = { requests: new Map(), statuses: new Map(), bytes: 0 };
   const reset = () => {
@@ -219,7 +220,7 @@ export function startCountingProxy(target) {
     request.pipe(upstream);
   });
   return new Promise((resolvePromise) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolvePromise({
         url: `http://127.0.0.1:${server.address().port}/`,
         log,
