@@ -357,8 +357,6 @@ var Module = {
         }
         const ownFiles = hasUserArchives();
         ENV.HOME = HOME;
-        // SDL takes the keys pressed on the canvas only, so that the page's controls keep theirs.
-        ENV.SDL_EMSCRIPTEN_KEYBOARD_ELEMENT = '#canvas';
         ENV.TARNWICK_DATA = ownFiles ? USER_GAME : SAMPLE_GAME;
         dataSource.textContent = ownFiles ? 'Playing your own game files.' : 'Playing the sample data set.';
         forgetButton.hidden = !ownFiles;

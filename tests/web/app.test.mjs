@@ -11,7 +11,7 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import {
   FRAMES_DIR, SAMPLE_DATA_DIR, SETTINGS_FILE, SITE_DIR, canvasBox, canvasFrame, compareFrames, cursorArea,
-  idleWaits, launchBrowser, menuLayout, moveTo, openPage, readPpm, startCountingProxy, startServer,
+  idleWaits, launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, startCountingProxy, startServer,
   waitForEngineIdle, waitForFrame, waitForRuntime, writePageFile,
 } from './support.mjs';
 
@@ -293,6 +293,7 @@ describe('the site in the browser', () => {
       await writePageFile(page, SETTINGS_FILE, 'resolution = 800x600:800x600\ncursor soft rendering = on\n');
       await page.reload();
       await waitForRuntime(page);
+      assert.match(await readPageFile(page, SETTINGS_FILE), /^cursor soft rendering = on$/m);
       await moveTo(page, AWAY);
       assert.equal((await waitForFrame(page, normalFrame, AWAY)).count, 0);
       await page.waitForFunction(() => document.getElementById('canvas').style.cursor === 'none', { timeout: 10000 });
@@ -311,11 +312,18 @@ describe('the site in the browser', () => {
     try {
       await moveTo(page, AWAY);
       assert.equal((await waitForFrame(page, normalFrame, AWAY)).count, 0);
+      // The browser lets the page ask for the full screen only while it handles input: the engine's request, made
+      // when it has taken the key, is carried out at the key's release, as a player's key is released after that.
+      const pressF4 = async () => {
+        await page.keyboard.down('F4');
+        await waitForEngineIdle(page);
+        await page.keyboard.up('F4');
+      };
       for (let trip = 0; trip < 4; ++trip) {
         await page.focus('#canvas');
-        await page.keyboard.press('F4');
+        await pressF4();
         await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 10000 });
-        await page.keyboard.press('F4');
+        await pressF4();
         await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
         // No pointer move: the frame must come back by itself.
         const deadline = Date.now() + 10000;
@@ -425,6 +433,7 @@ describe('the site in the browser', () => {
       await writePageFile(page, SETTINGS_FILE, 'resolution = 800x600:800x600\nscreen scaling type = nearest\n');
       await page.reload();
       await waitForRuntime(page);
+      assert.match(await readPageFile(page, SETTINGS_FILE), /^screen scaling type = nearest$/m);
       await page.waitForFunction(() => document.getElementById('canvas').width === 1600, { timeout: 10000 });
       const expected = { width: 1600, height: 1200, rgb: Buffer.alloc(1600 * 1200 * 3) };
       for (let y = 0; y < 1200; ++y) {

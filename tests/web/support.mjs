@@ -244,13 +244,29 @@ export async function readPageFile(page, path) {
   }, path);
 }
 
-// Writes a file of the player's home and waits until the browser storage holds it: through the page's own
-// copying, which runs one copy at a time (a copy of its own could end before one that the engine's start began
-// earlier, which would then store the older file).
+// Writes a file of the player's home and waits until the browser storage holds it. The engine's start saves its
+// own files and the page copies them to the storage meanwhile; the file is written once those copies are done, and
+// copied through the page's own queue, until the storage gives it back as written.
 export async function writePageFile(page, path, text) {
+  await page.waitForFunction(() => Module.savedCount > 0 && syncRunning === null, { timeout: 30000, polling: 20 });
   await page.evaluate(async (file, contents) => {
     FS.writeFile(file, contents);
-    await persist();
+    const stored = () => new Promise((done) => {
+      const request = indexedDB.open(HOME);
+      request.onerror = () => done(null);
+      request.onsuccess = () => {
+        const read = request.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(file);
+        read.onerror = () => done(null);
+        read.onsuccess = () => {
+          request.result.close();
+          done(read.result ? new TextDecoder().decode(read.result.contents) : null);
+        };
+      };
+    });
+    const deadline = Date.now() + 20000;
+    do {
+      await persist();
+    } while ((await stored()) !== contents && Date.now() < deadline);
   }, path, text);
 }
 
