@@ -138,7 +138,13 @@ async function benchBrowser() {
     const page = await openPage(context, proxy.url, []);
     await waitForRuntime(page);
     await waitForMenu(page);
-    // The start's own work (storage, the service worker keeping the site) is over by then.
+    // A player's later visit: the site is kept (where the site keeps itself), and the start's own work (storage,
+    // the service worker) is over before the measurement.
+    await swReady(page);
+    await sleep(3000);
+    await page.reload();
+    await waitForRuntime(page);
+    await waitForMenu(page);
     await sleep(8000);
     figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds);
 
