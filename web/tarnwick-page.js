@@ -314,15 +314,53 @@ function expect(files, name) {
 
 // The sample set goes into the engine's file system before its start, and only for a player without their own.
 let usesSampleSet = false;
-async function loadSampleSet(files) {
-  for (const name of ARCHIVE_NAMES) {
-    expect(files, 'sample/' + name);
+let sampleDownload = null;
+function downloadSampleSet(files) {
+  if (!sampleDownload) {
+    for (const name of ARCHIVE_NAMES) {
+      expect(files, 'sample/' + name);
+    }
+    sampleDownload = Promise.all(ARCHIVE_NAMES.map(async (name) => (await fetchCounted('sample/' + name)).arrayBuffer()));
   }
+  return sampleDownload;
+}
+async function loadSampleSet(files) {
+  const archives = await downloadSampleSet(files);
   mkdirs(SAMPLE_GAME + '/data');
-  await Promise.all(ARCHIVE_NAMES.map(async (name) => {
-    const bytes = await (await fetchCounted('sample/' + name)).arrayBuffer();
-    FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(bytes));
-  }));
+  ARCHIVE_NAMES.forEach((name, index) => FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(archives[index])));
+}
+
+// Whether the browser storage holds the player's archives, read before the engine's file system is there, so that
+// the sample set, when it is needed, arrives alongside the engine instead of after it. The engine's own reading of
+// the storage decides; a wrong guess costs a download, never the start.
+function storedArchivesPresent() {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(HOME);
+    } catch {
+      resolve(false);
+      return;
+    }
+    // No storage yet: nothing is made here, the runtime makes it.
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = () => resolve(false);
+    request.onsuccess = () => {
+      const storage = request.result;
+      if (!storage.objectStoreNames.contains('FILE_DATA')) {
+        storage.close();
+        resolve(false);
+        return;
+      }
+      const store = storage.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+      const counts = ARCHIVE_NAMES.map((name) => store.count(USER_DATA + '/' + name));
+      store.transaction.oncomplete = () => {
+        storage.close();
+        resolve(counts.every((count) => count.result > 0));
+      };
+      store.transaction.onerror = () => resolve(false);
+    };
+  });
 }
 
 function failLoading(error) {
@@ -384,12 +422,17 @@ var Module = {
 // The engine script is fetched once: the page runs it, and its worker threads start from the same copy instead of
 // fetching it again each. tarnwick.wasm is compiled while it arrives.
 async function startEngine() {
-  const files = await fetchSiteList();
+  const [files, ownArchives] = await Promise.all([fetchSiteList(), storedArchivesPresent()]);
   Module.siteFiles = files;
   for (const name of ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm']) {
     expect(files, name);
   }
   const wasm = fetchCounted('tarnwick.wasm');
+  if (!ownArchives) {
+    downloadSampleSet(files).catch(() => {
+      // Reported when the engine's start needs it.
+    });
+  }
   const [script, worker] = await Promise.all(['tarnwick.js', 'tarnwick.worker.js'].map(
     async (name) => (await fetchCounted(name)).blob()));
   const workerUrl = URL.createObjectURL(worker);
