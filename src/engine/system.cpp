@@ -1,5 +1,6 @@
 #include "engine/system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +213,69 @@ void keepSavedFile()
 #endif
 }
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The input the engine reads is handed to SDL by the browser's event listeners, which run only while the engine
+// waits. Listeners of the capture phase on the window see every such event before SDL's own do; each wakes the
+// waiting engine from a task of its own, so that SDL has queued the event by then. Installed at the first wait.
+// clang-format off
+EM_ASYNC_JS( void, waitForPageInput, ( int limitMs ), {
+    let idle = Module[ "engineIdle" ];
+    if ( !idle ) {
+        idle = Module[ "engineIdle" ] = { wake: null, waits: 0 };
+        const wakeSoon = () => {
+            const wake = idle.wake;
+            if ( wake ) {
+                setTimeout( wake, 0 );
+            }
+        };
+        const types = [ "keydown", "keyup", "keypress", "mousedown", "mouseup", "mousemove", "wheel", "mouseenter",
+                        "mouseleave", "touchstart", "touchmove", "touchend", "touchcancel", "focus", "blur", "resize",
+                        "fullscreenchange", "visibilitychange", "pointerlockchange" ];
+        for ( const type of types ) {
+            window.addEventListener( type, wakeSoon, { capture: true, passive: true } );
+        }
+        // The page wakes the engine after input that it makes itself.
+        Module[ "wakeEngine" ] = wakeSoon;
+    }
+    idle.waits += 1;
+    await new Promise( ( resolve ) => {
+        const done = () => {
+            if ( idle.wake === done ) {
+                idle.wake = null;
+                clearTimeout( timer );
+                resolve();
+            }
+        };
+        const timer = setTimeout( done, limitMs );
+        idle.wake = done;
+    } );
+} );
+// clang-format on
+#endif
+
+void pauseIdleLoop( const int32_t waitLimitMs )
+{
+#ifdef __EMSCRIPTEN__
+    if ( SDL_HasEvents( SDL_FIRSTEVENT, SDL_LASTEVENT ) ) {
+        return;
+    }
+    const int32_t longestWaitMs = 1000;
+    waitForPageInput( waitLimitMs < 0 ? longestWaitMs : std::min( waitLimitMs, longestWaitMs ) );
+#else
+    static_cast<void>( waitLimitMs );
+    SDL_Delay( 1 );
+#endif
+}
+
+uint32_t getPlatformWindowFlags()
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    return 0;
+#endif
+}
 
 std::string getConfigDirectory( const std::string& appName )
 {

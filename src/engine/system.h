@@ -63,6 +63,17 @@ void setFileReplaceObserver( void ( *observer )( FileReplaceStep step, const std
 // Identity on a system whose local code page is UTF-8; the text itself when it cannot be converted.
 std::string convertCodePage( const std::string& text, CodePageDirection direction );
 
+// Hands the processor back between two passes of a main loop whose pass was idle. The wait limit is in
+// milliseconds, negative when only input can make the next pass useful. A native program sleeps 1 ms whatever
+// the limit. In a browser every wake-up resumes the whole call stack, so the page sleeps until input reaches the
+// engine or the limit passes (at most a second), and not at all while input is waiting.
+void pauseIdleLoop( int32_t waitLimitMs );
+
+// SDL window flags that every window of this platform adds to the engine's own: in a browser
+// SDL_WINDOW_ALLOW_HIGHDPI, so that the canvas holds a pixel per device pixel instead of being enlarged by the
+// browser at a pixel density above 1; none elsewhere.
+uint32_t getPlatformWindowFlags();
+
 // Local calendar time; a zero record when the conversion fails.
 tm getLocalTime( time_t time );
 

@@ -193,6 +193,18 @@ void endAtOnceWhenEndedInsideMainLoop()
     }
 }
 
+// Natively the game draws its cursor into the frame. In a browser the page's own cursor (the game's pointer image as
+// a colour cursor) follows the mouse without a frame being drawn, where painting the cursor into the frame would
+// redraw the canvas at every move; the software cursor stays for players whose settings ask for it.
+bool isCursorDrawnIntoTheFrame()
+{
+#ifdef __EMSCRIPTEN__
+    return tarnwick::Settings::instance().isCursorSoftRenderingEnabled();
+#else
+    return true;
+#endif
+}
+
 // Everything before SDL starts: the program's path, the settings, the log and the texts' language.
 void startSettingsAndLog( int argc, char** argv )
 {
@@ -223,7 +235,7 @@ void runMainMenu()
     const AudioManager::AudioInitializer audioInitializer;
 
     const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
-    Display::instance().cursor().enableSoftwareEmulation( true );
+    Display::instance().cursor().enableSoftwareEmulation( isCursorDrawnIntoTheFrame() );
 
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
