@@ -15,13 +15,8 @@ started=$SECONDS
 
 section() { echo "== web: $* ($((SECONDS - started)) s)"; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    else
-        sudo "$@"
-    fi
-}
+# shellcheck source=lib/packages.sh
+source "$source_dir/scripts/lib/packages.sh"
 
 section "installing what is missing"
 bash "$source_dir/scripts/setup.sh"
@@ -32,10 +27,9 @@ command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 command -v brotli >/dev/null || missing+=(brotli)
 command -v gzip >/dev/null || missing+=(gzip)
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root apt-get update -q >/dev/null
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}" >/dev/null
-fi
+# Chromium and Node.js's npm are asked for by their commands: a machine may have them from elsewhere (Node.js's own
+# packages bring npm, which Debian's npm package would conflict with).
+install_packages --with-recommends "${missing[@]}"
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
