@@ -19,6 +19,9 @@ constexpr int GZIP_WINDOW_BITS = 15 + 16;
 constexpr size_t MAX_ZLIB_LENGTH = std::numeric_limits<uint32_t>::max();
 // Deflate's best case: one 258-byte match in two bits.
 constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+// The largest first output buffer: far above the game's largest entry (a 1280 x 1024 background, under 4 MiB), so
+// that real entries inflate once, yet all that a block stating a huge size gets before its output is counted.
+constexpr size_t MAX_FIRST_BUFFER_SIZE = 32u << 20;
 
 // Ends an initialised inflate stream on every early return.
 struct InflateEnder
@@ -34,8 +37,9 @@ enum class MemberOutcome
 };
 
 // The first output buffer: the size the block's last four bytes state, which is the first member's own size when
-// nothing follows it, as long as the input can produce that much and it is within the limit; else one chunk. Only a
-// guess: a block with anything after its first member states some other number there.
+// nothing follows it, as long as the input can produce that much and it is within the limit (never above
+// MAX_FIRST_BUFFER_SIZE); else one chunk. Only a guess: a block with anything after its first member states some
+// other number there.
 size_t guessInflatedSize( const uint8_t* data, size_t length )
 {
     const uint8_t* last = data + length - std::min<size_t>( length, 4 );
@@ -47,7 +51,7 @@ size_t guessInflatedSize( const uint8_t* data, size_t length )
     if ( stated == 0 || stated > MAX_INFLATED_SIZE || stated > mostProducible ) {
         return INFLATE_CHUNK_SIZE;
     }
-    return stated;
+    return std::min<size_t>( stated, MAX_FIRST_BUFFER_SIZE );
 }
 
 // Inflates the block's first gzip member: its first room bytes go to out, the rest is only counted, in a scratch

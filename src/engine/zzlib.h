@@ -23,10 +23,11 @@ enum class InflateFailure
 // Decompresses the first gzip member of the block; input after it (padding, another member, anything) is ignored,
 // and the member's own trailer (CRC-32 and size) is checked. The decompressed size need not be known: inflating
 // stops once the output passes MAX_INFLATED_SIZE, whatever the block states, so a hostile block costs at most
-// inflating that many bytes into a fixed scratch buffer. The block's last four bytes, the member's size when nothing
-// follows it, only guess the size of the first output buffer (never more than the input can produce); a wrong
-// guess costs a second inflation, never a refusal. Empty for an empty, truncated, corrupt or non-gzip block (a raw
-// zlib stream included), for a block of 4 GiB or more and for a member past the limit.
+// inflating that many bytes, past a first buffer of at most 32 MiB into a fixed scratch chunk. The block's last four
+// bytes, the member's size when nothing follows it, only guess the size of that first buffer (never more than the
+// input can produce); a wrong guess costs a second inflation into a buffer of the exact size, never a refusal. Empty
+// for an empty, truncated, corrupt or non-gzip block (a raw zlib stream included), for a block of 4 GiB or more and for
+// a member past the limit.
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length );
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure );
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const std::vector<uint8_t>& data );

@@ -214,6 +214,18 @@ TEST( ZzlibTest, InflateGzipIgnoresInputAfterTheFirstMember )
     }
 }
 
+// A block whose last four bytes state the limit itself: what it may allocate before inflating stops is bounded by
+// the first buffer's fixed size, not by the size it states.
+TEST( ZzlibTest, ABombStatingTheLimitGetsOnlyTheFirstBuffer )
+{
+    const Bytes bomb = withStatedSize( gzipZeros( 600u << 20 ), MAX_INFLATED_SIZE );
+    largestAllocation = 0;
+    InflateFailure failure = InflateFailure::NONE;
+    EXPECT_TRUE( inflateGzip( bomb.data(), bomb.size(), failure ).empty() );
+    EXPECT_EQ( failure, InflateFailure::TOO_LARGE );
+    EXPECT_LE( largestAllocation, size_t{ 32 } << 20 );
+}
+
 TEST( ZzlibTest, InflateGzipCrossesChunkBoundaries )
 {
     for ( const size_t size :
