@@ -45,6 +45,14 @@ ctest --preset windows -j "$jobs" --timeout 600 --repeat until-pass:2
 step "Packages"
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
 ls -l "$build_dir"/tarnwick-*-win64.*
+zip=$(ls "$build_dir"/tarnwick-*-win64.zip)
+installer=${zip%.zip}.exe
+# The same files as the next version, which the installer test installs over this one.
+version=$(basename "$zip" | sed -E 's/^tarnwick-(.*)-win64\.zip$/\1/')
+next_version=${version%.*}.$((${version##*.} + 1))
+(cd "$build_dir" && cpack -G NSIS -R "$next_version" -B "$build_dir/next-version" >/dev/null)
+next_installer="$build_dir/next-version/tarnwick-$next_version-win64.exe"
+[ -f "$next_installer" ]
 
 step "Import tables of the zip's programs and DLLs"
 # Each may import only DLLs that travel in the zip and DLLs that every Windows has.
@@ -74,6 +82,12 @@ if [ ! -x build/tarnwick ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$jobs" --target tarnwick
 fi
-bash scripts/windows-e2e.sh "$(ls "$build_dir"/tarnwick-*-win64.zip)" build/tarnwick
+bash scripts/windows-e2e.sh "$zip" build/tarnwick
+
+step "The installer under Wine: install, Start menu, upgrade and uninstall"
+bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
+
+step "The installer's pages under Wine"
+bash scripts/windows-installer-pages.sh "$installer"
 
 step "Done"

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The installer under Wine, as a player meets it, in a fresh Wine prefix and a private X server: a silent install puts
+# the zip's files into Program Files\tarnwick, with Start-menu entries for tarnwick.exe and the sample launcher and
+# one entry in the list of installed programs; the Start-menu entries start the installed program, whose menu equals
+# the Linux program's (outside the cursor) and which ends with status 0 when its window is closed; the next version,
+# installed over it, leaves one entry; the silent uninstall removes the program's files, entries and registry keys
+# and leaves the player's files (%APPDATA%\tarnwick, and archives put beside the program) as they were.
+# Usage: scripts/windows-installer-e2e.sh ZIP INSTALLER NEXT_INSTALLER LINUX_TARNWICK
+#   (ZIP and INSTALLER of one version; NEXT_INSTALLER the same files as a later version)
+set -euo pipefail
+
+zip=$(realpath "$1")
+installer=$(realpath "$2")
+next_installer=$(realpath "$3")
+linux_program=$(realpath "$4")
+version=$(basename "$installer" | sed -E 's/^tarnwick-(.*)-win64\.exe$/\1/')
+next_version=$(basename "$next_installer" | sed -E 's/^tarnwick-(.*)-win64\.exe$/\1/')
+width=800
+height=600
+
+work_dir=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    WINEPREFIX="$work_dir/prefix" wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+fail() {
+    echo "windows installer end to end: $*" >&2
+    exit 1
+}
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.3
+    done
+}
+
+# A prefix of its own, as on a machine that never had tarnwick. Wine's menu builder stays off: it would copy the
+# Start-menu entries into this machine's own desktop menus.
+export WINEPREFIX="$work_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export SDL_AUDIODRIVER=dummy
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 30 test -s "$work_dir/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work_dir/display")"
+
+mkdir -p "$WINEPREFIX"
+wine wineboot --init >/dev/null 2>&1
+wine_dir() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
+program_files=$(wine_dir '%ProgramW6432%')
+start_menu=$(wine_dir '%ProgramData%')/Microsoft/Windows/Start\ Menu/Programs
+user_start_menu=$(wine_dir '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs
+settings_dir=$(wine_dir '%APPDATA%')/tarnwick
+install_dir="$program_files/tarnwick"
+install_dir_windows='C:\Program Files\tarnwick'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+
+mkdir -p "$work_dir/zip"
+(cd "$work_dir/zip" && cmake -E tar xf "$zip")
+
+# The player's own folder before anything is installed: settings and the game's archives (here the sample set's).
+mkdir -p "$settings_dir/data"
+echo "resolution = ${width}x${height}:${width}x${height}" >"$settings_dir/tarnwick.cfg"
+cp "$work_dir/zip/sample/data/"* "$settings_dir/data/"
+
+# The entries of the list of installed programs (the 32-bit installer's view of the registry) named tarnwick.
+installed_entries() {
+    wine reg query "$uninstall_key" /s /reg:32 2>/dev/null | tr -d '\r' | awk '
+        /^HKEY_/ { key = $0 }
+        $1 == "DisplayName" && $3 == "tarnwick" { print key }'
+}
+entry_value() {
+    wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | awk -v name="$2" '
+        $1 == name { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]+REG_[A-Z_]+[[:space:]]+/, ""); print }'
+}
+check_entry() {
+    local expected_version=$1 entries
+    entries=$(installed_entries)
+    [ "$(grep -c . <<<"$entries")" = 1 ] || fail "the installed programs list $(grep -c . <<<"$entries") entries named tarnwick: $entries"
+    [ "$(entry_value "$entries" DisplayVersion)" = "$expected_version" ] ||
+        fail "the entry's version is '$(entry_value "$entries" DisplayVersion)', not $expected_version"
+    [ "$(entry_value "$entries" Publisher)" = "The tarnwick developers" ] || fail "the entry names no publisher"
+    [ "$(entry_value "$entries" UninstallString)" = "\"$install_dir_windows\\Uninstall.exe\"" ] ||
+        fail "the entry's uninstall command is '$(entry_value "$entries" UninstallString)'"
+    echo "one entry among the installed programs: tarnwick $expected_version, The tarnwick developers, \"$install_dir_windows\\Uninstall.exe\""
+}
+
+# The installed files are the zip's, byte for byte, and the uninstaller.
+check_files() {
+    [ -f "$install_dir/Uninstall.exe" ] || fail "no Uninstall.exe in Program Files\\tarnwick"
+    diff -r -x Uninstall.exe -x data "$work_dir/zip" "$install_dir" >&2 ||
+        fail "Program Files\\tarnwick does not hold the zip's files"
+    echo "Program Files\\tarnwick holds the zip's $(find "$work_dir/zip" -type f | wc -l) files and Uninstall.exe"
+}
+
+# The player's files, with their contents.
+player_files() {
+    (cd "$settings_dir" && find . -type f -exec sha256sum {} + | sort -k 2)
+    [ ! -d "$install_dir/data" ] || (cd "$install_dir/data" && find . -type f -exec sha256sum {} + | sort -k 2)
+}
+
+# The window's picture once it shows more than black and stays unchanged for half a second.
+window_is_settled() {
+    local window=$1 out=$2
+    import -window "$window" -depth 8 "$out.1.ppm" 2>/dev/null || return 1
+    sleep 0.5
+    import -window "$window" -depth 8 "$out" 2>/dev/null || return 1
+    awk -v mean="$(identify -format "%[fx:mean]" "$out")" 'BEGIN { exit !(mean > 0.02) }' && cmp -s "$out.1.ppm" "$out"
+}
+# The frame without the square around the pointer, which rests at the same place in every window.
+pointer_x=$((width * 3 / 4))
+pointer_y=$((height * 9 / 10))
+settled_frame() {
+    local window=$1 out=$2
+    xdotool mousemove --window "$window" --sync "$pointer_x" "$pointer_y"
+    wait_for 120 window_is_settled "$window" "$out.ppm" || return 1
+    convert "$out.ppm" -fill black \
+        -draw "rectangle $((pointer_x - 8)),$((pointer_y - 8)) $((pointer_x + 64)),$((pointer_y + 64))" "$out-masked.ppm"
+}
+frame_equals_linux() {
+    local differing
+    differing=$(compare -metric AE "$work_dir/linux-masked.ppm" "$1-masked.ppm" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "$2: the frame differs from the Linux program's in $differing pixels"
+}
+no_window() { [ -z "$(xdotool search --name "tarnwick engine, version: " 2>/dev/null)" ]; }
+
+# The Linux program's frame on the same archives and settings.
+mkdir -p "$work_dir/linux-home/.tarnwick"
+cp "$settings_dir/tarnwick.cfg" "$work_dir/linux-home/.tarnwick/"
+HOME="$work_dir/linux-home" TARNWICK_DATA="$work_dir/zip/sample" "$linux_program" &
+program_pid=$!
+linux_window=$(timeout 60 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+settled_frame "$linux_window" "$work_dir/linux" || fail "the Linux program showed no menu"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+wait_for 30 no_window || fail "the Linux program's window stayed"
+
+# The silent install.
+status=0
+wine "$installer" /S || status=$?
+[ "$status" = 0 ] || fail "the installer ended with status $status"
+check_files
+[ ! -e "$(wine_dir '%ProgramFiles(x86)%')/tarnwick" ] || fail "the installer wrote into Program Files (x86)"
+check_entry "$version"
+
+# The Start-menu entries, for all users, point at the installed programs.
+menu_dir="$start_menu/tarnwick"
+[ -d "$menu_dir" ] || fail "no Start-menu folder tarnwick (the user's menu holds: $(ls "$user_start_menu" 2>&1))"
+link_targets() { { strings -a "$1" && strings -a -e l "$1"; } | tr -d '\r'; }
+for entry in "tarnwick:tarnwick.exe" "tarnwick on the sample data:tarnwick-sample.cmd" "Uninstall:Uninstall.exe"; do
+    link="$menu_dir/${entry%%:*}.lnk"
+    [ -f "$link" ] || fail "no Start-menu entry '${entry%%:*}'"
+    link_targets "$link" | grep -qixF "$install_dir_windows\\${entry#*:}" ||
+        fail "the Start-menu entry '${entry%%:*}' does not point at $install_dir_windows\\${entry#*:}"
+done
+echo "the Start-menu folder tarnwick holds: $(cd "$menu_dir" && ls | paste -s -d ',' | sed 's/,/, /g')"
+
+# The player starts tarnwick from the Start menu: it finds the archives in %APPDATA%\tarnwick\data.
+wine start /wait /unix "$menu_dir/tarnwick.lnk" &
+program_pid=$!
+window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+[ -n "$window" ] || fail "the Start-menu entry tarnwick opened no window"
+settled_frame "$window" "$work_dir/installed" || fail "the installed tarnwick.exe showed no menu"
+frame_equals_linux "$work_dir/installed" "the installed tarnwick.exe"
+xdotool key --window "$window" alt+F4
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" = 0 ] || fail "the installed tarnwick.exe ended with status $status"
+echo "the Start-menu entry tarnwick shows the Linux program's menu; closing the window ends it with status 0"
+wait_for 30 no_window || fail "the installed program's window stayed"
+
+# And on the sample data set: the launcher starts the program and ends at once.
+wine start /wait /unix "$menu_dir/tarnwick on the sample data.lnk" >/dev/null 2>&1 &
+launcher_pid=$!
+window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+[ -n "$window" ] || fail "the Start-menu entry 'tarnwick on the sample data' opened no window"
+settled_frame "$window" "$work_dir/sample" || fail "tarnwick on the sample data showed no menu"
+frame_equals_linux "$work_dir/sample" "tarnwick on the sample data"
+xdotool key --window "$window" alt+F4
+wait_for 30 no_window || fail "the window of tarnwick on the sample data stayed"
+wait "$launcher_pid" || fail "the launcher of the sample data ended with status $?"
+echo "the Start-menu entry 'tarnwick on the sample data' shows the same menu and closes"
+
+# Archives a player put beside the program, as the README allows.
+mkdir -p "$install_dir/data"
+cp "$work_dir/zip/sample/data/"* "$install_dir/data/"
+before_upgrade=$(player_files)
+
+# The next version over this one: its installer removes the older one first, silently, and leaves one entry.
+status=0
+wine "$next_installer" /S || status=$?
+[ "$status" = 0 ] || fail "the next version's installer ended with status $status"
+check_files
+check_entry "$next_version"
+[ "$(player_files)" = "$before_upgrade" ] || fail "the upgrade changed the player's files"
+echo "the next version installed over it leaves the player's files as they were"
+
+# The silent uninstall: the uninstaller copies itself away and ends at once; its copy does the work.
+wine "$install_dir_windows\\Uninstall.exe" /S
+uninstalled() {
+    [ ! -e "$install_dir/Uninstall.exe" ] && [ ! -e "$menu_dir" ] && [ -z "$(installed_entries)" ] &&
+        ! wine reg query 'HKLM\Software\The tarnwick developers\tarnwick' /reg:32 >/dev/null 2>&1
+}
+wait_for 120 uninstalled || fail "the uninstaller left the program's files, its Start-menu entries or its registry keys"
+left=$(cd "$install_dir" && find . -type f | sort | paste -s -d ' ')
+[ "$left" = "./data/music.q7r ./data/valdmoor.q7r" ] || fail "Program Files\\tarnwick still holds: $left"
+[ "$(player_files)" = "$before_upgrade" ] || fail "the uninstaller changed the player's files"
+[ "$(cd "$settings_dir" && find . -type f | sort | paste -s -d ' ')" != "" ] || fail "no player's files left"
+echo "the silent uninstall removes the program, its entries and keys, and leaves %APPDATA%\\tarnwick ($(cd "$settings_dir" && find . -type f | sort | sed 's|^\./||' | paste -s -d ' ')) and the archives beside the program"
