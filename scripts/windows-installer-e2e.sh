@@ -4,15 +4,19 @@
 # one entry in the list of installed programs; the Start-menu entries start the installed program, whose menu equals
 # the Linux program's (outside the cursor) and which ends with status 0 when its window is closed; the next version,
 # installed over it, leaves one entry; the silent uninstall removes the program's files, entries and registry keys
-# and leaves the player's files (%APPDATA%\tarnwick, and archives put beside the program) as they were.
-# Usage: scripts/windows-installer-e2e.sh ZIP INSTALLER NEXT_INSTALLER LINUX_TARNWICK
-#   (ZIP and INSTALLER of one version; NEXT_INSTALLER the same files as a later version)
+# and leaves the player's files (%APPDATA%\tarnwick, and archives put beside the program) as they were. Last, the
+# installer once more, clicked through page by page: the finish page's offer, left ticked,
+# starts tarnwick on the sample data set.
+# Usage: scripts/windows-installer-e2e.sh ZIP INSTALLER NEXT_INSTALLER LINUX_TARNWICK [PAGES_DIR]
+#   (ZIP and INSTALLER of one version; NEXT_INSTALLER the same files as a later version; PAGES_DIR, when given,
+#   receives a picture of each page, 1-welcome.png ... 6-finish.png, and of the program it started)
 set -euo pipefail
 
 zip=$(realpath "$1")
 installer=$(realpath "$2")
 next_installer=$(realpath "$3")
 linux_program=$(realpath "$4")
+pages_dir=${5:-}
 version=$(basename "$installer" | sed -E 's/^tarnwick-(.*)-win64\.exe$/\1/')
 next_version=$(basename "$next_installer" | sed -E 's/^tarnwick-(.*)-win64\.exe$/\1/')
 width=800
@@ -54,11 +58,15 @@ export DISPLAY=":$(head -n 1 "$work_dir/display")"
 
 mkdir -p "$WINEPREFIX"
 wine wineboot --init >/dev/null 2>&1
-wine_dir() { winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
-program_files=$(wine_dir '%ProgramW6432%')
-start_menu=$(wine_dir '%ProgramData%')/Microsoft/Windows/Start\ Menu/Programs
-user_start_menu=$(wine_dir '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs
-settings_dir=$(wine_dir '%APPDATA%')/tarnwick
+# Windows' folders, as paths of this machine: 64-bit programs, 32-bit programs, all users' data, the user's data.
+mapfile -t folders < <(wine cmd /c echo '%ProgramW6432%;%ProgramFiles(x86)%;%ProgramData%;%APPDATA%' 2>/dev/null |
+    tr -d '\r' | tr ';' '\n' | while read -r folder; do winepath -u "$folder" 2>/dev/null; done)
+[ "${#folders[@]}" = 4 ] || fail "Wine named no folders for Program Files, ProgramData and APPDATA"
+program_files=${folders[0]}
+program_files_x86=${folders[1]}
+start_menu="${folders[2]}/Microsoft/Windows/Start Menu/Programs"
+user_start_menu="${folders[3]}/Microsoft/Windows/Start Menu/Programs"
+settings_dir="${folders[3]}/tarnwick"
 install_dir="$program_files/tarnwick"
 install_dir_windows='C:\Program Files\tarnwick'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -77,19 +85,17 @@ installed_entries() {
         /^HKEY_/ { key = $0 }
         $1 == "DisplayName" && $3 == "tarnwick" { print key }'
 }
-entry_value() {
-    wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | awk -v name="$2" '
-        $1 == name { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]+REG_[A-Z_]+[[:space:]]+/, ""); print }'
-}
 check_entry() {
-    local expected_version=$1 entries
+    local expected_version=$1 entries values
     entries=$(installed_entries)
     [ "$(grep -c . <<<"$entries")" = 1 ] || fail "the installed programs list $(grep -c . <<<"$entries") entries named tarnwick: $entries"
-    [ "$(entry_value "$entries" DisplayVersion)" = "$expected_version" ] ||
-        fail "the entry's version is '$(entry_value "$entries" DisplayVersion)', not $expected_version"
-    [ "$(entry_value "$entries" Publisher)" = "The tarnwick developers" ] || fail "the entry names no publisher"
-    [ "$(entry_value "$entries" UninstallString)" = "\"$install_dir_windows\\Uninstall.exe\"" ] ||
-        fail "the entry's uninstall command is '$(entry_value "$entries" UninstallString)'"
+    values=$(wine reg query "$entries" /reg:32 2>/dev/null | tr -d '\r')
+    value() { awk -v name="$1" '$1 == name { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]+REG_[A-Z_]+[[:space:]]+/, ""); print }' <<<"$values"; }
+    [ "$(value DisplayVersion)" = "$expected_version" ] ||
+        fail "the entry's version is '$(value DisplayVersion)', not $expected_version"
+    [ "$(value Publisher)" = "The tarnwick developers" ] || fail "the entry names no publisher"
+    [ "$(value UninstallString)" = "\"$install_dir_windows\\Uninstall.exe\"" ] ||
+        fail "the entry's uninstall command is '$(value UninstallString)'"
     echo "one entry among the installed programs: tarnwick $expected_version, The tarnwick developers, \"$install_dir_windows\\Uninstall.exe\""
 }
 
@@ -120,7 +126,8 @@ pointer_x=$((width * 3 / 4))
 pointer_y=$((height * 9 / 10))
 settled_frame() {
     local window=$1 out=$2
-    xdotool mousemove --window "$window" --sync "$pointer_x" "$pointer_y"
+    # Without --sync: the pointer often rests there already, and --sync would wait for a move that never comes.
+    xdotool mousemove --window "$window" "$pointer_x" "$pointer_y"
     wait_for 120 window_is_settled "$window" "$out.ppm" || return 1
     convert "$out.ppm" -fill black \
         -draw "rectangle $((pointer_x - 8)),$((pointer_y - 8)) $((pointer_x + 64)),$((pointer_y + 64))" "$out-masked.ppm"
@@ -149,7 +156,7 @@ status=0
 wine "$installer" /S || status=$?
 [ "$status" = 0 ] || fail "the installer ended with status $status"
 check_files
-[ ! -e "$(wine_dir '%ProgramFiles(x86)%')/tarnwick" ] || fail "the installer wrote into Program Files (x86)"
+[ ! -e "$program_files_x86/tarnwick" ] || fail "the installer wrote into Program Files (x86)"
 check_entry "$version"
 
 # The Start-menu entries, for all users, point at the installed programs.
@@ -217,3 +224,46 @@ left=$(cd "$install_dir" && find . -type f | sort | paste -s -d ' ')
 [ "$(player_files)" = "$before_upgrade" ] || fail "the uninstaller changed the player's files"
 [ "$(cd "$settings_dir" && find . -type f | sort | paste -s -d ' ')" != "" ] || fail "no player's files left"
 echo "the silent uninstall removes the program, its entries and keys, and leaves %APPDATA%\\tarnwick ($(cd "$settings_dir" && find . -type f | sort | sed 's|^\./||' | paste -s -d ' ')) and the archives beside the program"
+
+# The installer's pages, as a player clicks through them. Only the sample set holds archives now, so the program
+# that the last page starts shows the menu only when it was started on the sample set.
+rm -rf "$settings_dir/data" "$install_dir"
+wine "$installer" &
+program_pid=$!
+installer_window=$(timeout 120 xdotool search --sync --name "^tarnwick $version Setup\$" | head -n 1)
+[ -n "$installer_window" ] || fail "the installer opened no window"
+# The page once the window's picture differs from the previous page's and stays unchanged for half a second.
+page_is_new() {
+    local previous=$1 out=$2
+    import -window "$installer_window" -depth 8 "$out.1.png" 2>/dev/null || return 1
+    sleep 0.5
+    import -window "$installer_window" -depth 8 "$out" 2>/dev/null || return 1
+    cmp -s <(convert "$out.1.png" rgb:-) <(convert "$out" rgb:-) || return 1
+    [ -z "$previous" ] || ! cmp -s <(convert "$previous" rgb:-) <(convert "$out" rgb:-)
+}
+previous=""
+pages=(welcome licence folder start-menu installing finish)
+for index in "${!pages[@]}"; do
+    # The progress page goes on to the last page by itself once the files are in place.
+    [ "${pages[$index]}" = installing ] && continue
+    page="$work_dir/$((index + 1))-${pages[$index]}.png"
+    wait_for 60 page_is_new "$previous" "$page" || fail "the installer showed no page ${pages[$index]}"
+    [ -z "$pages_dir" ] || { mkdir -p "$pages_dir" && cp "$page" "$pages_dir/"; }
+    previous=$page
+    # The page's default button (Next, I Agree, Install, Finish) sits at the same place on every page; a click
+    # reaches it whichever window has the keyboard.
+    eval "$(xdotool getwindowgeometry --shell "$installer_window")"
+    xdotool mousemove --window "$installer_window" $((WIDTH * 728 / 1000)) $((HEIGHT * 936 / 1000)) click 1
+done
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" = 0 ] || fail "the installer, clicked through, ended with status $status"
+window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+[ -n "$window" ] || fail "the finish page's offer started no tarnwick"
+settled_frame "$window" "$work_dir/offered" || fail "tarnwick, started by the finish page, showed no menu"
+frame_equals_linux "$work_dir/offered" "tarnwick, started by the finish page"
+[ -z "$pages_dir" ] || convert "$work_dir/offered.ppm" "$pages_dir/7-started-on-the-sample-data.png"
+xdotool key --window "$window" alt+F4
+wait_for 30 no_window || fail "tarnwick, started by the finish page, did not close"
+echo "the installer's pages, clicked through, end with tarnwick on the sample data set"

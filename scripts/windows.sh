@@ -43,6 +43,10 @@ step "Tests under Wine"
 ctest --preset windows -j "$jobs" --timeout 600 --repeat until-pass:2
 
 step "Packages"
+# Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the last commit's time makes the
+# zip and the installer hold the same bytes, and a package made again from the same commit the same package.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
 ls -l "$build_dir"/tarnwick-*-win64.*
 zip=$(ls "$build_dir"/tarnwick-*-win64.zip)
@@ -84,10 +88,7 @@ if [ ! -x build/tarnwick ]; then
 fi
 bash scripts/windows-e2e.sh "$zip" build/tarnwick
 
-step "The installer under Wine: install, Start menu, upgrade and uninstall"
+step "The installer under Wine: install, Start menu, upgrade, uninstall and its pages"
 bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
-
-step "The installer's pages under Wine"
-bash scripts/windows-installer-pages.sh "$installer"
 
 step "Done"
