@@ -22,13 +22,18 @@ next_version=$(basename "$next_installer" | sed -E 's/^tarnwick-(.*)-win64\.exe$
 width=800
 height=600
 
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/wine-env.sh
+source "$source_dir/scripts/lib/wine-env.sh"
+
 work_dir=$(mktemp -d)
-xvfb_pid=""
 program_pid=""
+# shellcheck source=lib/x-session.sh
+source "$source_dir/scripts/lib/x-session.sh"
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
     WINEPREFIX="$work_dir/prefix" wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_x_session
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -36,25 +41,13 @@ fail() {
     echo "windows installer end to end: $*" >&2
     exit 1
 }
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.3
-    done
-}
 
 # A prefix of its own, as on a machine that never had tarnwick. Wine's menu builder stays off: it would copy the
 # Start-menu entries into this machine's own desktop menus.
-export WINEPREFIX="$work_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export WINEPREFIX="$work_dir/prefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export SDL_AUDIODRIVER=dummy
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 30 test -s "$work_dir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work_dir/display")"
+start_x_session || fail "Xvfb did not start"
 
 mkdir -p "$WINEPREFIX"
 wine wineboot --init >/dev/null 2>&1
@@ -113,14 +106,6 @@ player_files() {
     [ ! -d "$install_dir/data" ] || (cd "$install_dir/data" && find . -type f -exec sha256sum {} + | sort -k 2)
 }
 
-# The window's picture once it shows more than black and stays unchanged for half a second.
-window_is_settled() {
-    local window=$1 out=$2
-    import -window "$window" -depth 8 "$out.1.ppm" 2>/dev/null || return 1
-    sleep 0.5
-    import -window "$window" -depth 8 "$out" 2>/dev/null || return 1
-    awk -v mean="$(identify -format "%[fx:mean]" "$out")" 'BEGIN { exit !(mean > 0.02) }' && cmp -s "$out.1.ppm" "$out"
-}
 # The frame without the square around the pointer, which rests at the same place in every window.
 pointer_x=$((width * 3 / 4))
 pointer_y=$((height * 9 / 10))
@@ -144,7 +129,8 @@ mkdir -p "$work_dir/linux-home/.tarnwick"
 cp "$settings_dir/tarnwick.cfg" "$work_dir/linux-home/.tarnwick/"
 HOME="$work_dir/linux-home" TARNWICK_DATA="$work_dir/zip/sample" "$linux_program" &
 program_pid=$!
-linux_window=$(timeout 60 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+linux_window=$(find_program_window 60)
+[ -n "$linux_window" ] || fail "the Linux program opened no window"
 settled_frame "$linux_window" "$work_dir/linux" || fail "the Linux program showed no menu"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
@@ -174,7 +160,7 @@ echo "the Start-menu folder tarnwick holds: $(cd "$menu_dir" && ls | paste -s -d
 # The player starts tarnwick from the Start menu: it finds the archives in %APPDATA%\tarnwick\data.
 wine start /wait /unix "$menu_dir/tarnwick.lnk" &
 program_pid=$!
-window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+window=$(find_program_window 120)
 [ -n "$window" ] || fail "the Start-menu entry tarnwick opened no window"
 settled_frame "$window" "$work_dir/installed" || fail "the installed tarnwick.exe showed no menu"
 frame_equals_linux "$work_dir/installed" "the installed tarnwick.exe"
@@ -189,7 +175,7 @@ wait_for 30 no_window || fail "the installed program's window stayed"
 # And on the sample data set: the launcher starts the program and ends at once.
 wine start /wait /unix "$menu_dir/tarnwick on the sample data.lnk" >/dev/null 2>&1 &
 launcher_pid=$!
-window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+window=$(find_program_window 120)
 [ -n "$window" ] || fail "the Start-menu entry 'tarnwick on the sample data' opened no window"
 settled_frame "$window" "$work_dir/sample" || fail "tarnwick on the sample data showed no menu"
 frame_equals_linux "$work_dir/sample" "tarnwick on the sample data"
@@ -259,7 +245,7 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=""
 [ "$status" = 0 ] || fail "the installer, clicked through, ended with status $status"
-window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+window=$(find_program_window 120)
 [ -n "$window" ] || fail "the finish page's offer started no tarnwick"
 settled_frame "$window" "$work_dir/offered" || fail "tarnwick, started by the finish page, showed no menu"
 frame_equals_linux "$work_dir/offered" "tarnwick, started by the finish page"
