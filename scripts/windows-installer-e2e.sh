@@ -227,13 +227,18 @@ page_is_new() {
     cmp -s <(convert "$out.1.png" rgb:-) <(convert "$out" rgb:-) || return 1
     [ -z "$previous" ] || ! cmp -s <(convert "$previous" rgb:-) <(convert "$out" rgb:-)
 }
+# The first and the last page have the picture down their left side; the progress page between them does not.
+left_side() { convert "$1" -format '%[pixel:p{30,150}]' info:; }
+is_last_page() { page_is_new "$@" && [ "$(left_side "$2")" = "$(left_side "$work_dir/1-welcome.png")" ]; }
 previous=""
 pages=(welcome licence folder start-menu installing finish)
 for index in "${!pages[@]}"; do
     # The progress page goes on to the last page by itself once the files are in place.
     [ "${pages[$index]}" = installing ] && continue
     page="$work_dir/$((index + 1))-${pages[$index]}.png"
-    wait_for 60 page_is_new "$previous" "$page" || fail "the installer showed no page ${pages[$index]}"
+    check=page_is_new
+    [ "${pages[$index]}" != finish ] || check=is_last_page
+    wait_for 60 "$check" "$previous" "$page" || fail "the installer showed no page ${pages[$index]}"
     [ -z "$pages_dir" ] || { mkdir -p "$pages_dir" && cp "$page" "$pages_dir/"; }
     previous=$page
     # The page's default button (Next, I Agree, Install, Finish) sits at the same place on every page; a click
@@ -241,6 +246,8 @@ for index in "${!pages[@]}"; do
     eval "$(xdotool getwindowgeometry --shell "$installer_window")"
     xdotool mousemove --window "$installer_window" $((WIDTH * 728 / 1000)) $((HEIGHT * 936 / 1000)) click 1
 done
+installer_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+wait_for 60 installer_ended || fail "the installer did not end on its last page's button"
 status=0
 wait "$program_pid" || status=$?
 program_pid=""
