@@ -37,6 +37,7 @@ cleanup() {
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
+trap 'echo "windows installer end to end: line $LINENO failed" >&2' ERR
 fail() {
     echo "windows installer end to end: $*" >&2
     exit 1
@@ -82,6 +83,9 @@ check_entry() {
     local expected_version=$1 entries values
     entries=$(installed_entries)
     [ "$(grep -c . <<<"$entries")" = 1 ] || fail "the installed programs list $(grep -c . <<<"$entries") entries named tarnwick: $entries"
+    # A key named with the version would be another key for the next version: its installer would not find this
+    # one to replace it.
+    [ "${entries##*\\}" = tarnwick ] || fail "the entry's key '${entries##*\\}' is not named tarnwick alone"
     values=$(wine reg query "$entries" /reg:32 2>/dev/null | tr -d '\r')
     value() { awk -v name="$1" '$1 == name { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]+REG_[A-Z_]+[[:space:]]+/, ""); print }' <<<"$values"; }
     [ "$(value DisplayVersion)" = "$expected_version" ] ||
@@ -122,6 +126,17 @@ frame_equals_linux() {
     differing=$(compare -metric AE "$work_dir/linux-masked.ppm" "$1-masked.ppm" null: 2>&1 || true)
     [ "$differing" = 0 ] || fail "$2: the frame differs from the Linux program's in $differing pixels"
 }
+# The program's window, polled for: windows that come and go meanwhile (the console of the sample launcher's
+# script) can make one search fail.
+program_window() {
+    local deadline=$((SECONDS + $1)) window
+    until [ "$SECONDS" -ge "$deadline" ]; do
+        window=$(xdotool search --name "tarnwick engine, version: " 2>/dev/null | head -n 1 || true)
+        [ -z "$window" ] || { echo "$window" && return 0; }
+        sleep 0.3
+    done
+    return 1
+}
 no_window() { [ -z "$(xdotool search --name "tarnwick engine, version: " 2>/dev/null)" ]; }
 
 # The Linux program's frame on the same archives and settings.
@@ -129,7 +144,7 @@ mkdir -p "$work_dir/linux-home/.tarnwick"
 cp "$settings_dir/tarnwick.cfg" "$work_dir/linux-home/.tarnwick/"
 HOME="$work_dir/linux-home" TARNWICK_DATA="$work_dir/zip/sample" "$linux_program" &
 program_pid=$!
-linux_window=$(find_program_window 60)
+linux_window=$(program_window 60 || true)
 [ -n "$linux_window" ] || fail "the Linux program opened no window"
 settled_frame "$linux_window" "$work_dir/linux" || fail "the Linux program showed no menu"
 kill "$program_pid"
@@ -160,7 +175,7 @@ echo "the Start-menu folder tarnwick holds: $(cd "$menu_dir" && ls | paste -s -d
 # The player starts tarnwick from the Start menu: it finds the archives in %APPDATA%\tarnwick\data.
 wine start /wait /unix "$menu_dir/tarnwick.lnk" &
 program_pid=$!
-window=$(find_program_window 120)
+window=$(program_window 120 || true)
 [ -n "$window" ] || fail "the Start-menu entry tarnwick opened no window"
 settled_frame "$window" "$work_dir/installed" || fail "the installed tarnwick.exe showed no menu"
 frame_equals_linux "$work_dir/installed" "the installed tarnwick.exe"
@@ -175,7 +190,7 @@ wait_for 30 no_window || fail "the installed program's window stayed"
 # And on the sample data set: the launcher starts the program and ends at once.
 wine start /wait /unix "$menu_dir/tarnwick on the sample data.lnk" >/dev/null 2>&1 &
 launcher_pid=$!
-window=$(find_program_window 120)
+window=$(program_window 120 || true)
 [ -n "$window" ] || fail "the Start-menu entry 'tarnwick on the sample data' opened no window"
 settled_frame "$window" "$work_dir/sample" || fail "tarnwick on the sample data showed no menu"
 frame_equals_linux "$work_dir/sample" "tarnwick on the sample data"
@@ -216,7 +231,7 @@ echo "the silent uninstall removes the program, its entries and keys, and leaves
 rm -rf "$settings_dir/data" "$install_dir"
 wine "$installer" &
 program_pid=$!
-installer_window=$(timeout 120 xdotool search --sync --name "^tarnwick $version Setup\$" | head -n 1)
+installer_window=$(timeout 120 xdotool search --sync --name "^tarnwick $version Setup\$" 2>/dev/null | head -n 1 || true)
 [ -n "$installer_window" ] || fail "the installer opened no window"
 # The page once the window's picture differs from the previous page's and stays unchanged for half a second.
 page_is_new() {
@@ -252,7 +267,7 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=""
 [ "$status" = 0 ] || fail "the installer, clicked through, ended with status $status"
-window=$(find_program_window 120)
+window=$(program_window 120 || true)
 [ -n "$window" ] || fail "the finish page's offer started no tarnwick"
 settled_frame "$window" "$work_dir/offered" || fail "tarnwick, started by the finish page, showed no menu"
 frame_equals_linux "$work_dir/offered" "tarnwick, started by the finish page"
