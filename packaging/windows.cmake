@@ -28,7 +28,6 @@ set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VENDOR "The tarnwick developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "free engine that plays a game from its own data archives")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://tarnwick.org/)
-set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarnwick)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR ZIP NSIS)
@@ -36,9 +35,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
 # The installer: per machine, in Program Files, with Start-menu entries for the game and the sample and an
-# uninstaller (also listed among the installed programs).
-set(CPACK_NSIS_PACKAGE_NAME "tarnwick ${PROJECT_VERSION}")
+# uninstaller (also listed among the installed programs). Its pages say where the game's archives go and, at the
+# end, offer to start the engine on the sample data set (installer-pages.nsh).
 set(CPACK_NSIS_DISPLAY_NAME "tarnwick")
+# One key for every version, so that a newer installer finds and replaces the older one and the list of installed
+# programs keeps a single entry.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tarnwick)
+# (CPack writes the value into its configuration as it is: NSIS's single quotes need no escaping there.)
+set(CPACK_NSIS_DEFINES "!include '${CMAKE_CURRENT_SOURCE_DIR}/installer-pages.nsh'")
+# The names that carry the version are set when cpack runs, so that `cpack -R VERSION` makes a whole package of
+# another version (the upgrade test installs one over the other).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/windows-package-names.cmake)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MENU_LINKS "tarnwick.exe" "tarnwick")

@@ -22,11 +22,12 @@ packages=(
 
 # The Windows build: MinGW-w64 (x86-64, POSIX threads) with its zlib (dpkg-dev, above, unpacks the source
 # packages of the libraries), Wine to run the tests, NSIS for the installer, and the locales' sources (the
-# code-page tests make locales of their own).
+# code-page tests make locales of their own). The installer is a 32-bit program, as every NSIS installer is:
+# Wine runs it with its 32-bit half, wine32 of the i386 architecture.
 if [ "${1:-}" = windows ]; then
     packages+=(
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
-        wine wine64 nsis locales
+        wine wine64 wine32:i386 nsis locales
     )
 fi
 

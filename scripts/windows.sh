@@ -45,8 +45,20 @@ step "Tests under Wine"
 ctest --preset windows -j "$jobs" --timeout 600 --repeat until-pass:2
 
 step "Packages"
+# Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the last commit's time makes the
+# zip and the installer hold the same bytes, and a package made again from the same commit the same package.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
 ls -l "$build_dir"/tarnwick-*-win64.*
+zip=$(ls "$build_dir"/tarnwick-*-win64.zip)
+installer=${zip%.zip}.exe
+# The same files as the next version, which the installer test installs over this one.
+version=$(basename "$zip" | sed -E 's/^tarnwick-(.*)-win64\.zip$/\1/')
+next_version=${version%.*}.$((${version##*.} + 1))
+(cd "$build_dir" && cpack -G NSIS -R "$next_version" -B "$build_dir/next-version" >/dev/null)
+next_installer="$build_dir/next-version/tarnwick-$next_version-win64.exe"
+[ -f "$next_installer" ]
 
 step "Import tables of the zip's programs and DLLs"
 # Each may import only DLLs that travel in the zip and DLLs that every Windows has.
@@ -76,6 +88,9 @@ if [ ! -x build/tarnwick ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$jobs" --target tarnwick
 fi
-bash scripts/windows-e2e.sh "$(ls "$build_dir"/tarnwick-*-win64.zip)" build/tarnwick
+bash scripts/windows-e2e.sh "$zip" build/tarnwick
+
+step "The installer under Wine: install, Start menu, upgrade, uninstall and its pages"
+bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
 
 step "Done"

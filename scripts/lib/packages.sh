@@ -19,6 +19,18 @@ missing_packages() {
     done
 }
 
+# A package of another architecture (name:ARCH) needs that architecture added to dpkg before apt lists it.
+add_package_architectures() {
+    local package architecture
+    for package in "$@"; do
+        architecture=${package#*:}
+        if [ "$architecture" != "$package" ] && [ "$architecture" != "$(dpkg --print-architecture)" ] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+            as_root dpkg --add-architecture "$architecture"
+        fi
+    done
+}
+
 # Installs the named packages; does nothing when the list is empty. Recommended packages are left out unless the
 # first argument is --with-recommends.
 install_packages() {
@@ -29,6 +41,7 @@ install_packages() {
     fi
     [ $# -gt 0 ] || return 0
     echo "Installing: $*"
+    add_package_architectures "$@"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq
     # shellcheck disable=SC2086 # no word when recommendations are wanted
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq $recommends "$@"
