@@ -41,8 +41,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 step "Tests under Wine"
-# A test program that Wine loses under load (it ends without a result) gets one more run; a test that fails twice fails.
-ctest --preset windows -j "$jobs" --timeout 600 --repeat until-pass:2
+ctest --preset windows -j "$jobs" --timeout 600
 
 step "Packages"
 # Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the last commit's time makes the
