@@ -132,8 +132,8 @@ struct Catalogue
     std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
     // Declared after the archives and caches, so that it is destroyed, and its thread joined, before them.
     SpritePrefetch spritePrefetch;
-    const Sprite emptySprite;
-    const std::vector<uint8_t> emptyAudio;
+    const Sprite emptySprite{};
+    const std::vector<uint8_t> emptyAudio{};
 };
 
 // One object for the whole run, made before the program starts and so destroyed after every object made later: the
