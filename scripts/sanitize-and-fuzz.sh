@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's test command, a 2-minute soak run of the program, then the whole suite under the address and
 # undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, every fuzz target for 30 s from
-# its seed corpus, the web build in headless Chromium, and the Windows build under Wine.
+# its seed corpus, the web build in headless Chromium, the Windows build under Wine, and the 64-bit ARM build under
+# qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -99,6 +100,9 @@ bash scripts/web.sh
 
 section "Windows build, its tests under Wine and its packages"
 bash scripts/windows.sh
+
+section "64-bit ARM Linux build, its tests and its menu under qemu-user, and its package"
+bash scripts/arm64.sh
 
 finish_section
 echo

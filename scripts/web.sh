@@ -37,9 +37,9 @@ fi
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-section "SDL2, SDL2_mixer and zlib for the web"
+section "SDL2, SDL2_mixer, zlib and Highway for the web"
 mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
-[ ${#prefixes[@]} -eq 3 ] || { echo "scripts/deps.sh web did not give three prefixes" >&2; exit 1; }
+[ ${#prefixes[@]} -eq 4 ] || { echo "scripts/deps.sh web did not give four prefixes" >&2; exit 1; }
 
 section "the native sample data set, its menu frames and the native window"
 cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -56,7 +56,7 @@ convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
 
 section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
-    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" \
+    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" >/dev/null
 cmake --build "$web_dir" -j "$(nproc)" --target tarnwick
 

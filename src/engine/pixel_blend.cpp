@@ -105,11 +105,17 @@ HWY_AFTER_NAMESPACE();
 namespace tarnwick_blend
 {
 HWY_EXPORT( blendRun );
+
+// Named from inside the namespace: with one target only (the browser) the dispatch names that target's namespace.
+void blendDispatched( const uint32_t* in, uint32_t* out, size_t count )
+{
+    HWY_DYNAMIC_DISPATCH( blendRun )( in, out, count );
 }
+} // namespace tarnwick_blend
 
 void blendPixels( const uint32_t* in, uint32_t* out, size_t count )
 {
-    HWY_DYNAMIC_DISPATCH( tarnwick_blend::blendRun )( in, out, count );
+    tarnwick_blend::blendDispatched( in, out, count );
 }
 
 const std::vector<BlendTarget>& getBlendTargets()
