@@ -81,7 +81,8 @@ cmake --preset arm64 >/dev/null
 nice -n 10 cmake --build --preset arm64 -j "$jobs"
 
 step "Tests under qemu-user"
-ctest --preset arm64 -j "$jobs" --timeout 900
+# Left out: qemu-user accepts madvise(MADV_POPULATE_WRITE) and does nothing, so no page becomes present.
+ctest --preset arm64 -j "$jobs" --timeout 900 -E '^SystemMemory\.LargeBlockPagesArePresentBeforeTheFirstWrite$'
 
 step "Package"
 (cd "$build_dir" && cpack -G DEB >/dev/null)

@@ -58,7 +58,7 @@ section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
     -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" >/dev/null
-cmake --build "$web_dir" -j "$(nproc)" --target tarnwick
+cmake --build "$web_dir" -j "$(nproc)" --target tarnwick blend_check
 
 wasm="$web_dir/tarnwick.wasm"
 echo "tarnwick.wasm: $(stat -c %s "$wasm") bytes, $(gzip -9c "$wasm" | wc -c) gzipped;" \

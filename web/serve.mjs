@@ -17,7 +17,7 @@ const types = {
 };
 // Only the site's own files are served, never the build tree around them.
 const served = new Set(['index.html', 'tarnwick-page.js', 'tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm',
-  'tarnwick.data']);
+  'tarnwick.data', 'blend-check.html', 'blend_check.js', 'blend_check.worker.js', 'blend_check.wasm']);
 
 const server = createServer(async (request, response) => {
   const headers = {

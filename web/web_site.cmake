@@ -28,6 +28,15 @@ target_link_options(tarnwick PRIVATE
 set_property(TARGET tarnwick APPEND PROPERTY LINK_DEPENDS
     "${TARNWICK_WEB_SAMPLE_DIR}/data/valdmoor.q7r" "${TARNWICK_WEB_SAMPLE_DIR}/data/music.q7r")
 
-foreach(page_file index.html tarnwick-page.js serve.mjs)
+# The pixel blend alone, as the site runs it, with its own page: the browser tests check it against the reference
+# blend and the browser benchmark times it (bench/web).
+add_executable(blend_check ${CMAKE_CURRENT_LIST_DIR}/blend_check.cpp ${CMAKE_SOURCE_DIR}/src/engine/pixel_blend.cpp)
+target_include_directories(blend_check PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(blend_check PRIVATE hwy::hwy)
+set_target_properties(blend_check PROPERTIES SUFFIX ".js")
+target_link_options(blend_check PRIVATE -sMODULARIZE -sEXPORT_NAME=BlendCheck -sENVIRONMENT=web,worker
+    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+
+foreach(page_file index.html tarnwick-page.js serve.mjs blend-check.html)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${page_file} ${CMAKE_BINARY_DIR}/${page_file} COPYONLY)
 endforeach()

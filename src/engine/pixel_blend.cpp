@@ -10,10 +10,9 @@
 #include "engine/pixel_blend.h"
 
 // A vector of pixels is seen as 16-bit lanes: red and blue in one vector, green and alpha in another, each lane
-// multiplied by its pixel's alpha or its inverse (each sum stays below 65536). x / 255 for every x up to 255 * 255 is
-// (x * 0x8081) >> 23: the high half of a 16-bit product shifted by 7. The alpha lane then holds
-// (a * a + d * (255 - a)) / 255, which is the target's alpha when a is 0, so a transparent source pixel gives back the
-// whole target pixel; every other pixel gets alpha 255.
+// multiplied by its pixel's alpha or its inverse (each sum stays below 65536), then divided by 255. The alpha lane
+// holds (a * a + d * (255 - a)) / 255, which is the target's alpha when a is 0, so a transparent source pixel gives
+// back the whole target pixel; every other pixel gets alpha 255.
 HWY_BEFORE_NAMESPACE();
 namespace tarnwick_blend
 {
@@ -22,41 +21,69 @@ namespace HWY_NAMESPACE
     namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+#if HWY_TARGET == HWY_WASM
+    // x / 255 for every 16-bit x up to 255 * 255 as (x + ((x + 257) >> 8)) >> 8: WebAssembly has no high half of a
+    // 16-bit product, and the one built from widened products made the whole blend 1.7 times slower. (The form
+    // (x + 1 + (x >> 8)) >> 8 is as exact, but LLVM 14's WebAssembly back end never finishes compiling it.)
+    template <class V>
+    HWY_INLINE V divideBy255( const V x )
+    {
+        return hn::ShiftRight<8>( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ) );
+    }
+
+    // The same in the high byte of each lane.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByte( const V x )
+    {
+        return hn::And( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ),
+                        hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+    }
+#else
+    // x / 255 for every 16-bit x up to 255 * 255 as (x * 0x8081) >> 23: the high half of a 16-bit product shifted by
+    // 7.
+    template <class V>
+    HWY_INLINE V divideBy255( const V x )
+    {
+        return hn::ShiftRight<7>( hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) ) );
+    }
+
+    // The same in the high byte of each lane: (q >> 7) << 8 as (q + q) & 0xFF00, which keeps the processor's shift
+    // units free for the other steps.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByte( const V x )
+    {
+        const V high = hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) );
+        return hn::And( hn::Add( high, high ), hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+    }
+#endif
+
     // Blends whole vectors of the tag's width from pixel i on, and gives the index of the first pixel left over.
     template <class D32>
     HWY_INLINE size_t blendVectors( const D32 d32, const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out,
                                     size_t i, const size_t count )
     {
         const hn::Repartition<uint16_t, D32> d16;
-        const hn::Repartition<uint8_t, D32> d8;
         const size_t lanes = hn::Lanes( d32 );
-        // Byte indices that copy each pixel's alpha byte (byte 3 of its four) into the low bytes of both its 16-bit
-        // lanes; 0x80 gives a zero byte.
-        alignas( 16 ) static constexpr uint8_t alphaIndices[16] = { 3,  0x80, 3,  0x80, 7,  0x80, 7,  0x80,
-                                                                    11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80 };
-        const auto alphaBroadcast = hn::LoadDup128( d8, alphaIndices );
         const auto lowBytes = hn::Set( d16, 0x00FF );
-        const auto highBytes = hn::Set( d16, 0xFF00 );
-        const auto reciprocal = hn::Set( d16, 0x8081 );
         const auto opaqueAlpha = hn::BitCast( d16, hn::Set( d32, 0xFF000000u ) );
 
         for ( ; i + lanes <= count; i += lanes ) {
-            const auto sourceBytes = hn::BitCast( d8, hn::LoadU( d32, in + i ) );
-            const auto source = hn::BitCast( d16, sourceBytes );
+            const auto source = hn::BitCast( d16, hn::LoadU( d32, in + i ) );
             const auto target = hn::BitCast( d16, hn::LoadU( d32, out + i ) );
 
-            const auto alpha = hn::BitCast( d16, hn::TableLookupBytesOr0( sourceBytes, alphaBroadcast ) );
+            // Green and alpha of each pixel, then its alpha in both of its lanes.
+            const auto sourceGreenAlpha = hn::ShiftRight<8>( source );
+            const auto alphaLow = hn::BitCast( d16, hn::ShiftRight<16>( hn::BitCast( d32, sourceGreenAlpha ) ) );
+            const auto alpha = hn::OddEven( sourceGreenAlpha, alphaLow );
             const auto inverse = hn::Xor( alpha, lowBytes );
 
             const auto redBlue = hn::Add( hn::Mul( hn::And( source, lowBytes ), alpha ),
                                           hn::Mul( hn::And( target, lowBytes ), inverse ) );
-            const auto greenAlpha = hn::Add( hn::Mul( hn::ShiftRight<8>( source ), alpha ),
-                                             hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
+            const auto greenAlpha =
+                hn::Add( hn::Mul( sourceGreenAlpha, alpha ), hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
 
-            const auto redBlueResult = hn::ShiftRight<7>( hn::MulHigh( redBlue, reciprocal ) );
-            // (x >> 7) << 8 as (x + x) & 0xFF00, which keeps the processor's shift units free for the other steps.
-            const auto greenAlphaHigh = hn::MulHigh( greenAlpha, reciprocal );
-            const auto greenAlphaResult = hn::And( hn::Add( greenAlphaHigh, greenAlphaHigh ), highBytes );
+            const auto redBlueResult = divideBy255( redBlue );
+            const auto greenAlphaResult = divideBy255IntoHighByte( greenAlpha );
             const auto opaque = hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( d16 ) ), opaqueAlpha );
 
             hn::StoreU( hn::BitCast( d32, hn::Or( hn::Or( redBlueResult, greenAlphaResult ), opaque ) ), d32, out + i );
