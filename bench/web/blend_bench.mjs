@@ -1,6 +1,7 @@
 // The pixel blend in headless Chromium against the page's own copy of the same frame: blending an 800 x 600 frame
 // (WebAssembly SIMD128) and TypedArray.set of the frame's 800 x 600 pixels within the module's memory, taken in
-// turns in the same page, each many times; prints the median times and their ratio.
+// turns in the same page, each many times; prints the median times and the median of the ratio within each round
+// (which the machine's drift over the run moves less than the ratio of the two medians).
 // Usage (after scripts/web.sh, from tests/web where puppeteer-core is installed):
 //   node ../../bench/web/blend_bench.mjs [ROUNDS]
 import { launchBrowser, startServer } from '../../tests/web/support.mjs';
@@ -18,7 +19,7 @@ try {
     const background = blend.HEAPU32.subarray(blend._blend_frame_background() / 4,
       blend._blend_frame_background() / 4 + pixels);
     const repeats = 50;
-    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
     const copyTimes = [];
     const blendTimes = [];
     // Warm-up: both paths compiled by the engine's optimising tier before the timed rounds.
@@ -38,10 +39,15 @@ try {
       }
       blendTimes.push((performance.now() - start) / repeats);
     }
-    return { target: blend.UTF8ToString(blend._blend_target_name()), copy: median(copyTimes), blend: median(blendTimes) };
+    const ratios = blendTimes.map((time, round) => time / copyTimes[round]);
+    return {
+      target: blend.UTF8ToString(blend._blend_target_name()), copy: median(copyTimes), blend: median(blendTimes),
+      ratio: median(ratios),
+    };
   }, rounds);
   console.log(`blend (${result.target}): ${(result.blend * 1000).toFixed(0)} us per frame; ` +
-    `TypedArray.set: ${(result.copy * 1000).toFixed(0)} us per frame; ratio ${(result.blend / result.copy).toFixed(2)}`);
+    `TypedArray.set: ${(result.copy * 1000).toFixed(0)} us per frame; median ratio within a round ` +
+    `${result.ratio.toFixed(2)}`);
 } finally {
   await chromium.close();
   server.stop();

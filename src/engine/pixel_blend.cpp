@@ -57,6 +57,32 @@ namespace HWY_NAMESPACE
     }
 #endif
 
+#if HWY_TARGET == HWY_WASM
+    // Each pixel's alpha in both of its 16-bit lanes, from its green and alpha lanes: Highway's byte table lookup is a
+    // loop over the bytes on WebAssembly, so the alpha is shifted into the low lane and merged with the high one.
+    template <class V>
+    HWY_INLINE V spreadAlpha( const V /* source */, const V sourceGreenAlpha )
+    {
+        const hn::DFromV<V> d16;
+        const hn::Repartition<uint32_t, decltype( d16 )> d32;
+        return hn::OddEven( sourceGreenAlpha,
+                            hn::BitCast( d16, hn::ShiftRight<16>( hn::BitCast( d32, sourceGreenAlpha ) ) ) );
+    }
+#else
+    // Each pixel's alpha in both of its 16-bit lanes, by one byte table lookup: byte 3 of each pixel into the low byte
+    // of both lanes, zero (index 0x80) into the high bytes.
+    template <class V>
+    HWY_INLINE V spreadAlpha( const V source, const V /* sourceGreenAlpha */ )
+    {
+        const hn::DFromV<V> d16;
+        const hn::Repartition<uint8_t, decltype( d16 )> d8;
+        alignas( 16 ) static constexpr uint8_t alphaIndices[16] = { 3,  0x80, 3,  0x80, 7,  0x80, 7,  0x80,
+                                                                    11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80 };
+        return hn::BitCast( d16,
+                            hn::TableLookupBytesOr0( hn::BitCast( d8, source ), hn::LoadDup128( d8, alphaIndices ) ) );
+    }
+#endif
+
     // Blends whole vectors of the tag's width from pixel i on, and gives the index of the first pixel left over.
     template <class D32>
     HWY_INLINE size_t blendVectors( const D32 d32, const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out,
@@ -71,10 +97,8 @@ namespace HWY_NAMESPACE
             const auto source = hn::BitCast( d16, hn::LoadU( d32, in + i ) );
             const auto target = hn::BitCast( d16, hn::LoadU( d32, out + i ) );
 
-            // Green and alpha of each pixel, then its alpha in both of its lanes.
             const auto sourceGreenAlpha = hn::ShiftRight<8>( source );
-            const auto alphaLow = hn::BitCast( d16, hn::ShiftRight<16>( hn::BitCast( d32, sourceGreenAlpha ) ) );
-            const auto alpha = hn::OddEven( sourceGreenAlpha, alphaLow );
+            const auto alpha = spreadAlpha( source, sourceGreenAlpha );
             const auto inverse = hn::Xor( alpha, lowBytes );
 
             const auto redBlue = hn::Add( hn::Mul( hn::And( source, lowBytes ), alpha ),
