@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to inflateGzip: it never gives more than its trailer states or than its ceiling, and it
-// gives a reason exactly when it refuses.
+// Feeds arbitrary bytes to inflateGzip: it never gives more than its limit, it gives a reason exactly when it
+// refuses, and what follows a block it accepts (padding, the block again) changes nothing.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
     if ( !result.empty() && failure != InflateFailure::NONE ) {
         std::abort();
     }
-    if ( result.size() > getGzipStatedSize( data, size ) || result.size() > MAX_INFLATED_SIZE ) {
+    if ( result.size() > MAX_INFLATED_SIZE ) {
         std::abort();
     }
-    if ( failure == InflateFailure::STATED_SIZE_TOO_LARGE && getGzipStatedSize( data, size ) <= MAX_INFLATED_SIZE ) {
-        std::abort();
+    if ( failure == InflateFailure::NONE && size > 0 ) {
+        std::vector<uint8_t> followed( data, data + size );
+        followed.insert( followed.end(), 8, 0 );
+        followed.insert( followed.end(), data, data + size );
+        if ( inflateGzip( followed ) != result ) {
+            std::abort();
+        }
     }
     return 0;
 }

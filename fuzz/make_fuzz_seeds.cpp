@@ -69,6 +69,87 @@ Bytes imageList()
     return datakit::writeImageList( { plainImage(), empty, alphaImage() } );
 }
 
+Bytes bitmap();
+
+// The variations other writers make at the end of a list: a picture of width 0 between two, an alpha picture with an
+// odd number of span pixels last, cut short in its zero blocks.
+Bytes variedImageList()
+{
+    datakit::PaletteImage widthZero = plainImage();
+    widthZero.x = -7;
+    widthZero.y = 12;
+    widthZero.width = 0;
+    widthZero.rows.assign( 3, { 0, 0 } );
+    widthZero.indices.clear();
+    datakit::PaletteImage lastAlpha = alphaImage();
+    lastAlpha.rows = { { 0, 3 }, { 1, 3 }, { 2, 2 } };
+    lastAlpha.indices = { 1, 2, 3, 0, 0 };
+    lastAlpha.alpha = { 15, 7, 3, 0, 0 };
+    datakit::ImageListOptions options;
+    options.cutTrailingZeros = true;
+    return datakit::writeImageList( { plainImage(), widthZero, lastAlpha }, options );
+}
+
+Bytes imageListWithExtraBytes()
+{
+    datakit::ImageListOptions options;
+    options.extraBytes = { 9, 8, 7, 6 };
+    return datakit::writeImageList( { alphaImage(), plainImage() }, options );
+}
+
+Bytes bitmapWithExtraBytes()
+{
+    datakit::RgbPicture picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.pixels = { 10, 20, 30, 40, 50, 60 };
+    picture.extraBytes = { 1, 2, 3 };
+    return datakit::writeBitmapRaw( picture );
+}
+
+Bytes rawSoundOfAnotherType()
+{
+    datakit::RawSound sound;
+    sound.channels = 1;
+    sound.sampleRate = 8000;
+    sound.samples = { 128, 200, 50 };
+    sound.blockAlign = 3;
+    sound.soundType = 7;
+    sound.unusedFill = 0xEE;
+    return datakit::writeRawSound( sound );
+}
+
+// gzip members as other writers leave them.
+Bytes gzipVariation( const Bytes& data, size_t padding, bool secondMember, datakit::DeflateBlocks blocks,
+                     bool headerFields )
+{
+    datakit::GzipOptions options;
+    options.zeroPadding = padding;
+    if ( secondMember ) {
+        options.secondMember = textBytes( "second" );
+    }
+    options.blocks = blocks;
+    options.headerFields = headerFields;
+    return datakit::gzipBytes( data, options );
+}
+
+Bytes variedArchive()
+{
+    datakit::ArchiveLayout layout;
+    layout.directoryFirst = true;
+    layout.gapBeforeEntries = 2;
+    layout.bytesAtEnd = 3;
+    datakit::ArchiveWriter writer( layout );
+    datakit::GzipOptions padded;
+    padded.zeroPadding = 8;
+    writer.addCompressedEntry( "layers.seed.q7d", variedImageList(), padded );
+    datakit::GzipOptions followed;
+    followed.secondMember = bitmap();
+    followed.blocks = datakit::DeflateBlocks::FIXED_HUFFMAN;
+    writer.addCompressedEntry( "bitmap_raw.seed.q7d", bitmapWithExtraBytes(), followed );
+    return writer.write();
+}
+
 Bytes bitmap()
 {
     datakit::RgbPicture picture;
@@ -262,6 +343,19 @@ int main( int argc, char** argv )
         writeSeed( root / "inflate_fuzz", "text", datakit::gzipBytes( textBytes( "abc abc abc" ) ) ) &&
         writeSeed( root / "inflate_fuzz", "layers", datakit::gzipBytes( imageList() ) ) &&
         writeSeed( root / "inflate_fuzz", "bitmap", datakit::gzipBytes( bitmap() ) ) &&
+        writeSeed( root / "inflate_fuzz", "padded",
+                   gzipVariation( imageList(), 8, false, datakit::DeflateBlocks::CHOSEN_BY_ZLIB, false ) ) &&
+        writeSeed( root / "inflate_fuzz", "second_member",
+                   gzipVariation( bitmap(), 0, true, datakit::DeflateBlocks::CHOSEN_BY_ZLIB, false ) ) &&
+        writeSeed( root / "inflate_fuzz", "stored_with_header_fields",
+                   gzipVariation( font(), 0, false, datakit::DeflateBlocks::STORED, true ) ) &&
+        writeSeed( root / "inflate_fuzz", "fixed_huffman_padded_and_followed",
+                   gzipVariation( rawSound(), 5, true, datakit::DeflateBlocks::FIXED_HUFFMAN, false ) ) &&
+        writeSeed( root / "entry_fuzz", "layers_varied", withKind( LAYERS, variedImageList() ) ) &&
+        writeSeed( root / "entry_fuzz", "layers_extra_bytes", withKind( LAYERS, imageListWithExtraBytes() ) ) &&
+        writeSeed( root / "entry_fuzz", "bitmap_raw_extra_bytes", withKind( BITMAP_RAW, bitmapWithExtraBytes() ) ) &&
+        writeSeed( root / "entry_fuzz", "sound_raw_other_type", withKind( SOUND, rawSoundOfAnotherType() ) ) &&
+        writeSeed( root / "archive_fuzz", "varied", variedArchive() ) &&
         writeSeed( root / "config_fuzz", "settings", textBytes( settingsText ) ) &&
         writeSeed( root / "config_fuzz", "changed_settings", textBytes( changedSettingsText ) ) &&
         writeSeed( root / "text_fuzz", "menu_words",

@@ -2,7 +2,9 @@
 # Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
 # that the native build uses, into a cache outside the checkout:
 #   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
-# A prefix that is complete (it holds the file .complete) is reused while the version matches.
+# A prefix that is complete (it holds the file .complete) is reused while the version matches. When the exact source
+# version cannot be fetched, the newest fetchable source of the same upstream version is built instead, into
+# PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
 # Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
 # caches and sources stay untouched.
 #
@@ -17,32 +19,8 @@ cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
 jobs=${TARNWICK_DEPS_JOBS:-$(nproc)}
 
 say() { echo "deps: $*" >&2; }
-
-# The version of the source package that the native build's binary package was built from, or the one apt would
-# install when the binary package is not installed.
-native_source_version() {
-    local binary=$1 version
-    # The machine's own architecture: with a foreign one beside it (multiarch, scripts/arm64.sh) dpkg-query gives
-    # one version for each installed architecture.
-    version=$(dpkg-query -W -f='${source:Version}' "$binary:$(dpkg --print-architecture)" 2>/dev/null || true)
-    if [ -z "$version" ]; then
-        version=$(apt-cache show "$binary" 2>/dev/null | awk '
-            /^Version:/ && !version { version = $2 }
-            /^Source:/ && !source { source = $0 }
-            END { if (match(source, /\(.*\)/)) print substr(source, RSTART + 1, RLENGTH - 2); else print version }')
-    fi
-    if [ -z "$version" ]; then
-        say "no version of $binary is known to apt"
-        return 1
-    fi
-    echo "$version"
-}
-
-# The versions of a source package that the archive offers, newest first.
-offered_source_versions() {
-    local package=$1
-    apt-cache "${apt_options[@]}" showsrc --only-source "$package" | awk '/^Version:/ { print $2 }' | sort -V -r -u
-}
+# shellcheck source=lib/source-versions.sh
+source "$source_dir/scripts/lib/source-versions.sh"
 
 # A private apt configuration whose sources are the deb-src twins of the machine's deb sources.
 apt_dir=""
@@ -96,62 +74,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Unpacks the source package of the given version into a fresh directory and prints that directory.
-fetch_source() {
-    local package=$1 version=$2 into=$3
-    prepare_apt
-    mkdir -p "$into"
-    (cd "$into" && apt-get "${apt_options[@]}" source -qq "$package=$version" >&2) || {
-        say "apt-get source $package=$version failed"
-        return 1
-    }
-    find "$into" -mindepth 1 -maxdepth 1 -type d | head -n 1
-}
-
 work_dir=""
 
-# Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the unpacked source
-# directory, the prefix and a scratch build directory. Versions: "native" takes exactly the version of the
-# native build's binary package; "any" reuses any complete prefix of the package and otherwise builds the
-# newest version the archive offers (the data kit's image libraries, whose version changes nothing it writes).
+# Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the
+# unpacked source directory, the prefix and a scratch build directory. Versions: "native" takes the version of the
+# native build's binary package, or when its source cannot be fetched the newest fetchable source of the same
+# upstream version; "any" reuses any complete prefix of the package and otherwise builds the newest version the
+# archive offers that can be fetched (the data kit's image libraries, whose version changes nothing it writes).
 build_package() {
     local package=$1 binary=$2 versions=$3 builder=$4
-    local version="" prefix source="" found candidates
+    local wanted="" found prefix
     if [ "$versions" = native ]; then
-        version=$(native_source_version "$binary")
-        candidates=$version
+        wanted=$(native_source_version "$binary")
+        # The exact version first, then a substitute fetched earlier because the exact one could not be.
+        for found in "$cache_root/$target/$(prefix_name "$package" "$wanted")" \
+            "$cache_root/$target/$package"-*"~for-${wanted#*:}"; do
+            if [ -f "$found/.complete" ]; then
+                say "$package $wanted: cached in $found"
+                built_prefix=$found
+                return 0
+            fi
+        done
     else
         for found in "$cache_root/$target/$package"-*/.complete; do
-            [ -f "$found" ] && version=$(basename "$(dirname "$found")") && version=${version#"$package"-}
+            if [ -f "$found" ]; then
+                say "$package: cached in $(dirname "$found")"
+                built_prefix=$(dirname "$found")
+                return 0
+            fi
         done
-    fi
-    # A prefix is named without the version's epoch, as Debian names its files: make takes no colon in a path.
-    if [ -n "$version" ] && [ -f "$cache_root/$target/$package-${version#*:}/.complete" ]; then
-        say "$package $version: cached"
-        built_prefix="$cache_root/$target/$package-${version#*:}"
-        return 0
     fi
     work_dir=$(mktemp -d)
     prepare_apt
-    if [ "$versions" != native ]; then
-        candidates=$(offered_source_versions "$package")
-    fi
-    # A mirror may list a version whose files it no longer holds; an older one will do where any version does.
-    for version in $candidates; do
-        rm -rf "$work_dir/src"
-        if source=$(fetch_source "$package" "$version" "$work_dir/src"); then
-            break
-        fi
-        source=""
-    done
-    if [ -z "$source" ]; then
-        say "no source of $package could be fetched"
-        return 1
-    fi
-    prefix="$cache_root/$target/$package-${version#*:}"
-    say "$package $version: building into $prefix"
+    fetch_matching_source "$package" "$wanted" "$work_dir/src" || return 1
+    prefix="$cache_root/$target/$(prefix_name "$package" "$fetched_version" "$wanted")"
+    say "$package $fetched_version: building into $prefix"
     rm -rf "$prefix"
-    "$builder" "$source" "$prefix" "$work_dir/build" >&2
+    "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
     touch "$prefix/.complete"
     rm -rf "$work_dir"
     work_dir=""
@@ -353,9 +312,22 @@ build_web() {
     echo "$built_prefix"
 }
 
+# Two runs for one target at a time would build into the same prefixes: the second waits for the first.
+lock_cache() {
+    mkdir -p "$cache_root"
+    exec 9>"$cache_root/$target.lock"
+    flock 9
+}
+
 case "$target" in
-    windows) build_windows ;;
-    web) build_web ;;
+    windows)
+        lock_cache
+        build_windows
+        ;;
+    web)
+        lock_cache
+        build_web
+        ;;
     *)
         echo "usage: $0 TARGET   (TARGET: windows, web)" >&2
         exit 2

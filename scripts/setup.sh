@@ -30,23 +30,7 @@ if [ "${1:-}" = windows ]; then
     )
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-sudo_command=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo_command=(sudo)
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_command[@]}" apt-get update -qq
-"${sudo_command[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# shellcheck source=lib/packages.sh
+source "$(dirname "$0")/lib/packages.sh"
+mapfile -t missing < <(missing_packages "${packages[@]}")
+install_packages "${missing[@]}"

@@ -15,13 +15,8 @@ started=$SECONDS
 
 section() { echo "== web: $* ($((SECONDS - started)) s)"; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    else
-        sudo "$@"
-    fi
-}
+# shellcheck source=lib/packages.sh
+source "$source_dir/scripts/lib/packages.sh"
 
 section "installing what is missing"
 bash "$source_dir/scripts/setup.sh"
@@ -30,10 +25,11 @@ command -v emcc >/dev/null || missing+=(emscripten)
 command -v chromium >/dev/null || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root apt-get update -q >/dev/null
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
-fi
+command -v brotli >/dev/null || missing+=(brotli)
+command -v gzip >/dev/null || missing+=(gzip)
+# Chromium and Node.js's npm are asked for by their commands: a machine may have them from elsewhere (Node.js's own
+# packages bring npm, which Debian's npm package would conflict with).
+install_packages --with-recommends "${missing[@]}"
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
@@ -43,7 +39,7 @@ mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
 
 section "the native sample data set, its menu frames and the native window"
 cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$native_dir" -j "$(nproc)" --target tarnwick sample_data menu_frames_writer
+cmake --build "$native_dir" -j "$(nproc)" --target tarnwick q7r-kit sample_data menu_frames_writer
 rm -rf "$frames_dir"
 mkdir -p "$frames_dir"
 "$native_dir/tests/menu_frames_writer" "$frames_dir"
@@ -57,12 +53,17 @@ convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
 section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
     -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
-    -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" >/dev/null
+    -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" -DTARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" >/dev/null
 cmake --build "$web_dir" -j "$(nproc)" --target tarnwick blend_check
 
-wasm="$web_dir/tarnwick.wasm"
-echo "tarnwick.wasm: $(stat -c %s "$wasm") bytes, $(gzip -9c "$wasm" | wc -c) gzipped;" \
-    "tarnwick.data: $(stat -c %s "$web_dir/tarnwick.data") bytes"
+# What a browser receives: each file's own size and, where stored, its brotli and gzip forms.
+for name in tarnwick.wasm tarnwick.js sample/valdmoor.q7r sample/music.q7r; do
+    line="$name: $(stat -c %s "$web_dir/$name") bytes"
+    for suffix in br gz; do
+        [ -f "$web_dir/$name.$suffix" ] && line+=", $(stat -c %s "$web_dir/$name.$suffix") as .$suffix"
+    done
+    echo "$line"
+done
 
 if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
     echo "The site is in $web_dir: node $web_dir/serve.mjs"

@@ -9,16 +9,19 @@ set -euo pipefail
 zip=$(realpath "$1")
 linux_program=$(realpath "$2")
 : "${WINEPREFIX:?a prepared Wine prefix}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/wine-env.sh
+source "$source_dir/scripts/lib/wine-env.sh"
 width=800
 height=600
 
 work_dir=$(mktemp -d)
-xvfb_pid=""
 program_pid=""
+# shellcheck source=lib/x-session.sh
+source "$source_dir/scripts/lib/x-session.sh"
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_x_session
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -26,20 +29,8 @@ fail() {
     echo "windows end to end: $*" >&2
     exit 1
 }
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.3
-    done
-}
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 30 test -s "$work_dir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work_dir/display")"
+start_x_session || fail "Xvfb did not start"
 
 mkdir -p "$work_dir/zip"
 (cd "$work_dir/zip" && cmake -E tar xf "$zip")
@@ -55,19 +46,11 @@ mkdir -p "$settings_dir" "$work_dir/linux-home/.tarnwick"
 echo "resolution = ${width}x${height}:${width}x${height}" >"$settings_dir/tarnwick.cfg"
 cp "$settings_dir/tarnwick.cfg" "$work_dir/linux-home/.tarnwick/tarnwick.cfg"
 
-# The window's picture once it shows more than black and stays unchanged for half a second.
-window_is_settled() {
-    local window=$1 out=$2
-    import -window "$window" -depth 8 "$out.1.ppm" 2>/dev/null || return 1
-    sleep 0.5
-    import -window "$window" -depth 8 "$out" 2>/dev/null || return 1
-    awk -v mean="$(identify -format "%[fx:mean]" "$out")" 'BEGIN { exit !(mean > 0.02) }' && cmp -s "$out.1.ppm" "$out"
-}
-
 # The Linux program's frame, for the comparison: the same settings and the same data.
 HOME="$work_dir/linux-home" TARNWICK_DATA="$work_dir/zip/sample" SDL_AUDIODRIVER=dummy "$linux_program" &
 program_pid=$!
-linux_window=$(timeout 60 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+linux_window=$(find_program_window 60)
+[ -n "$linux_window" ] || fail "the Linux program opened no window"
 xdotool mousemove --window "$linux_window" --sync $((width * 3 / 4)) $((height * 9 / 10))
 wait_for 60 window_is_settled "$linux_window" "$work_dir/linux.ppm" || fail "the Linux program showed no menu"
 kill "$program_pid"
@@ -78,7 +61,7 @@ program_pid=""
 (cd "$work_dir/zip" && exec env TARNWICK_DATA="$work_dir/zip/sample" SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$work_dir/audio.raw" wine tarnwick.exe) &
 program_pid=$!
-window=$(timeout 120 xdotool search --sync --name "tarnwick engine, version: " | head -n 1)
+window=$(find_program_window 120)
 [ -n "$window" ] || fail "tarnwick.exe opened no window"
 xdotool mousemove --window "$window" --sync $((width * 3 / 4)) $((height * 9 / 10))
 wait_for 120 window_is_settled "$window" "$work_dir/windows.ppm" || fail "tarnwick.exe showed no menu"
@@ -93,11 +76,17 @@ echo "the frame equals the Linux program's"
 
 # A click on the first button is heard: the disk audio file gets samples that are not silent after the click.
 audio_size() { stat -c %s "$work_dir/audio.raw" 2>/dev/null || echo 0; }
+loud_samples_since() {
+    tail -c +"$(($1 + 1))" "$work_dir/audio.raw" | od -An -v -td2 -w2 | awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
+}
+click_is_heard() {
+    heard=$(loud_samples_since "$before")
+    [ "$heard" -gt 0 ]
+}
 before=$(audio_size)
+heard=0
 xdotool mousemove --window "$window" --sync $((width / 2)) $((height * 2 / 5)) click 1
-sleep 2
-heard=$(tail -c +"$((before + 1))" "$work_dir/audio.raw" | od -An -v -td2 -w2 | awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }')
-[ "$heard" -gt 0 ] || fail "the click was not heard"
+wait_for 20 click_is_heard || fail "the click was not heard"
 echo "the click is heard ($heard loud samples)"
 
 # Closing the window ends the program with status 0 and leaves the settings.

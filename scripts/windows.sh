@@ -23,7 +23,9 @@ export TARNWICK_WINDOWS_PREFIXES
 # One private Wine prefix for this run (the build runs the kit under Wine to write the sample data set); its Wine
 # server stays up while the tests start one program after another.
 wine_home=$(mktemp -d)
-export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$wine_home/prefix
+# shellcheck source=lib/wine-env.sh
+source scripts/lib/wine-env.sh
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$wine_home"

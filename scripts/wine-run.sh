@@ -5,8 +5,8 @@
 # Usage: scripts/wine-run.sh [PROGRAM.exe ARGUMENT...]
 set -euo pipefail
 
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# shellcheck source=lib/wine-env.sh
+source "$(dirname "$0")/lib/wine-env.sh"
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX
     WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build-windows/wine"

@@ -1,5 +1,6 @@
-// The page around the engine: where its files live in the browser, which game data it starts on, the player's own
-// archives, the sound hint and the canvas size. The engine itself runs unchanged in tarnwick.js.
+// The page around the engine: loading the engine with a progress bar, where its files live in the browser, which
+// game data it starts on, the player's own archives, the sound hint, the messages and the canvas size. The engine
+// itself runs unchanged in tarnwick.js.
 'use strict';
 
 // HOME is kept in the browser's IndexedDB: the settings, the hotkeys, the log and the player's own archives.
@@ -11,36 +12,97 @@ const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 const SETTINGS_FILE = HOME + '/.tarnwick/tarnwick.cfg';
 // Emscripten's notice when the engine's main thread waits for a lock, which its loop does by design.
 const RUNTIME_NOTICES = [/^Blocking on the main thread is very dangerous/];
+// SDL's event that tells the engine that the canvas lost its pixels, upon which it draws the whole frame again.
+const SDL_RENDER_TARGETS_RESET = 0x2000;
+const SDL_EVENT_SIZE = 56;
 
 const canvas = document.getElementById('canvas');
 const stage = document.getElementById('stage');
 const messageBox = document.getElementById('message');
+const messageText = document.getElementById('message-text');
 const dataSource = document.getElementById('data-source');
+const chooseButton = document.getElementById('choose-files');
 const fileInput = document.getElementById('game-files');
 const forgetButton = document.getElementById('forget-files');
 const soundHint = document.getElementById('sound-hint');
+const loading = document.getElementById('loading');
+const loadingText = document.getElementById('loading-text');
+const loadingBar = document.getElementById('loading-bar');
 
 function showMessage(text) {
-  messageBox.textContent = messageBox.hidden ? text : messageBox.textContent + '\n' + text;
+  messageText.textContent = messageBox.hidden ? text : messageText.textContent + '\n' + text;
   messageBox.hidden = false;
 }
+document.getElementById('message-close').addEventListener('click', () => {
+  messageBox.hidden = true;
+  messageText.textContent = '';
+  canvas.focus();
+});
 
-// The canvas keeps the menu's aspect and fills the room left by the bar; SDL follows its size on the page.
+// The canvas keeps the menu's aspect and fills the room left by the text and the bar. SDL draws it at the device's
+// pixel density from its size on the page; a size that changes other than with the window is told to SDL as a
+// resize of the window.
 let gameAspect = 4 / 3;
 function fitCanvas() {
+  if (document.fullscreenElement) {
+    // The runtime sizes the canvas for the full screen and restores it afterwards.
+    return;
+  }
   const width = stage.clientWidth;
   const height = stage.clientHeight;
   if (width < 1 || height < 1) {
     return;
   }
   const scale = Math.min(width / gameAspect, height);
-  canvas.style.width = Math.floor(scale * gameAspect) + 'px';
-  canvas.style.height = Math.floor(scale) + 'px';
+  const cssWidth = Math.max(1, Math.floor(scale * gameAspect)) + 'px';
+  const cssHeight = Math.max(1, Math.floor(scale)) + 'px';
+  if (canvas.style.width === cssWidth && canvas.style.height === cssHeight) {
+    return;
+  }
+  canvas.style.width = cssWidth;
+  canvas.style.height = cssHeight;
+  if (isEngineRunning()) {
+    window.dispatchEvent(new Event('resize'));
+  }
 }
 window.addEventListener('resize', fitCanvas);
+new ResizeObserver(fitCanvas).observe(stage);
 fitCanvas();
 
-function readAspectFromSettings() {
+function isEngineRunning() {
+  return window.Module !== undefined && Module.calledRun === true;
+}
+
+// Asks the engine to draw its whole frame: the browser empties a canvas whose size is set, even to the same size,
+// as SDL does at every resize and when the full screen ends.
+function redrawWholeFrame() {
+  if (!isEngineRunning()) {
+    return;
+  }
+  const event = Module._malloc(SDL_EVENT_SIZE);
+  const memory = new DataView(wasmMemory.buffer, event, SDL_EVENT_SIZE);
+  for (let offset = 0; offset < SDL_EVENT_SIZE; offset += 4) {
+    memory.setUint32(offset, 0, true);
+  }
+  memory.setUint32(0, SDL_RENDER_TARGETS_RESET, true);
+  Module._SDL_PushEvent(event);
+  Module._free(event);
+  if (Module.wakeEngine) {
+    Module.wakeEngine();
+  }
+}
+// After the runtime's and SDL's own handlers of the same events have set the canvas up.
+function redrawSoon() {
+  setTimeout(() => {
+    fitCanvas();
+    redrawWholeFrame();
+  }, 0);
+}
+window.addEventListener('resize', redrawSoon);
+document.addEventListener('fullscreenchange', redrawSoon);
+
+// The settings the page follows: the resolution's aspect and the scaling type.
+function readSettings() {
   try {
     const text = FS.readFile(SETTINGS_FILE, { encoding: 'utf8' });
     const found = /^resolution\s*=\s*(\d+)x(\d+)/m.exec(text);
@@ -48,20 +110,35 @@ function readAspectFromSettings() {
       gameAspect = Number(found[1]) / Number(found[2]);
       fitCanvas();
     }
+    canvas.classList.toggle('nearest', /^screen scaling type\s*=\s*nearest\s*$/m.test(text));
   } catch (error) {
     // No settings yet: the first start writes them.
   }
 }
 
-// Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then.
+// Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then. The
+// hint goes once the gesture has ended: the bar's controls must not move under a press that is still held.
 function hideSoundHint() {
-  soundHint.hidden = true;
-  window.removeEventListener('pointerdown', hideSoundHint, true);
-  window.removeEventListener('keydown', hideSoundHint, true);
+  for (const type of ['click', 'keyup', 'touchend']) {
+    window.removeEventListener(type, hideSoundHint, true);
+  }
+  setTimeout(() => {
+    soundHint.hidden = true;
+  }, 0);
 }
-window.addEventListener('pointerdown', hideSoundHint, true);
-window.addEventListener('keydown', hideSoundHint, true);
+for (const type of ['click', 'keyup', 'touchend']) {
+  window.addEventListener(type, hideSoundHint, true);
+}
 canvas.addEventListener('pointerdown', () => canvas.focus());
+
+// Tab moves between the page's controls: SDL would take it from the page (the menu has no use for it).
+for (const type of ['keydown', 'keyup']) {
+  window.addEventListener(type, (event) => {
+    if (event.key === 'Tab') {
+      event.stopImmediatePropagation();
+    }
+  }, true);
+}
 
 // Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends.
 let syncRunning = null;
@@ -119,6 +196,29 @@ function mkdirs(path) {
   }
 }
 
+// The browser may drop a site's storage when space runs short, unless the site's storage is marked persistent;
+// a player who keeps their own archives here asks for that.
+async function askForPersistentStorage() {
+  if (!navigator.storage || !navigator.storage.persist) {
+    return false;
+  }
+  try {
+    return await navigator.storage.persist();
+  } catch {
+    return false;
+  }
+}
+
+chooseButton.addEventListener('click', () => fileInput.click());
+// From the keyboard the chooser opens at the key's press, before the runtime's own listener on the document starts
+// the sound with the same gesture: the browser lets a gesture open one thing only.
+chooseButton.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    fileInput.click();
+  }
+});
+
 // The player's two archives are kept in the browser and the page starts again on them.
 fileInput.addEventListener('change', async () => {
   const chosen = Array.from(fileInput.files);
@@ -135,7 +235,7 @@ fileInput.addEventListener('change', async () => {
   for (const name of ARCHIVE_NAMES) {
     FS.writeFile(USER_DATA + '/' + name, new Uint8Array(await byName.get(name).arrayBuffer()));
   }
-  await persist();
+  await Promise.all([persist(), askForPersistentStorage()]);
   location.reload();
 });
 
@@ -147,15 +247,126 @@ forgetButton.addEventListener('click', async () => {
 
 // The log grows line by line between saves: it is copied every half minute and when the page is hidden.
 setInterval(() => {
-  if (window.Module && Module.calledRun) {
+  if (isEngineRunning()) {
     persist();
   }
 }, 30000);
 document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState === 'hidden') {
+  if (document.visibilityState === 'hidden' && isEngineRunning()) {
     persist();
   }
 });
+
+// Loading. site.json names every file with its size, which the progress bar counts against; the bytes counted are
+// the files' own, whatever the compression on the way.
+const progress = { received: new Map(), expected: new Map() };
+function showProgress(name, received) {
+  progress.received.set(name, received);
+  let done = 0;
+  let total = 0;
+  for (const [file, size] of progress.expected) {
+    total += size;
+    done += Math.min(progress.received.get(file) ?? 0, size);
+  }
+  if (total > 0) {
+    loadingBar.value = done / total;
+    loadingText.textContent = `Loading ${megabytes(done)} of ${megabytes(total)} MB...`;
+  }
+}
+function megabytes(bytes) {
+  return (bytes / 1e6).toFixed(1);
+}
+
+// A response whose body is counted as it arrives.
+function countedResponse(name, response) {
+  if (!response.ok) {
+    throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  }
+  let received = 0;
+  const counter = new TransformStream({
+    transform(chunk, controller) {
+      received += chunk.byteLength;
+      showProgress(name, received);
+      controller.enqueue(chunk);
+    },
+  });
+  return new Response(response.body.pipeThrough(counter), { headers: response.headers });
+}
+
+async function fetchCounted(name) {
+  return countedResponse(name, await fetch(name));
+}
+
+async function fetchSiteList() {
+  try {
+    const response = await fetch('site.json');
+    return response.ok ? (await response.json()).files : {};
+  } catch {
+    return {};
+  }
+}
+
+function expect(files, name) {
+  if (files[name]) {
+    progress.expected.set(name, files[name].size);
+  }
+}
+
+// The sample set goes into the engine's file system before its start, and only for a player without their own.
+let usesSampleSet = false;
+let sampleDownload = null;
+function downloadSampleSet(files) {
+  if (!sampleDownload) {
+    for (const name of ARCHIVE_NAMES) {
+      expect(files, 'sample/' + name);
+    }
+    sampleDownload = Promise.all(ARCHIVE_NAMES.map(async (name) => (await fetchCounted('sample/' + name)).arrayBuffer()));
+  }
+  return sampleDownload;
+}
+async function loadSampleSet(files) {
+  const archives = await downloadSampleSet(files);
+  mkdirs(SAMPLE_GAME + '/data');
+  ARCHIVE_NAMES.forEach((name, index) => FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(archives[index])));
+}
+
+// Whether the browser storage holds the player's archives, read before the engine's file system is there, so that
+// the sample set, when it is needed, arrives alongside the engine instead of after it. The engine's own reading of
+// the storage decides; a wrong guess costs a download, never the start.
+function storedArchivesPresent() {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(HOME);
+    } catch {
+      resolve(false);
+      return;
+    }
+    // No storage yet: nothing is made here, the runtime makes it.
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = () => resolve(false);
+    request.onsuccess = () => {
+      const storage = request.result;
+      if (!storage.objectStoreNames.contains('FILE_DATA')) {
+        storage.close();
+        resolve(false);
+        return;
+      }
+      const store = storage.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+      const counts = ARCHIVE_NAMES.map((name) => store.count(USER_DATA + '/' + name));
+      store.transaction.oncomplete = () => {
+        storage.close();
+        resolve(counts.every((count) => count.result > 0));
+      };
+      store.transaction.onerror = () => resolve(false);
+    };
+  });
+}
+
+function failLoading(error) {
+  loadingText.textContent = 'The engine could not be loaded.';
+  showMessage('The engine could not be loaded: ' + error.message + '. Check the connection and reload the page.');
+}
 
 var Module = {
   canvas: canvas,
@@ -187,10 +398,84 @@ var Module = {
         ENV.TARNWICK_DATA = ownFiles ? USER_GAME : SAMPLE_GAME;
         dataSource.textContent = ownFiles ? 'Playing your own game files.' : 'Playing the sample data set.';
         forgetButton.hidden = !ownFiles;
-        readAspectFromSettings();
-        removeRunDependency('user-files');
+        readSettings();
+        if (ownFiles) {
+          removeRunDependency('user-files');
+          return;
+        }
+        usesSampleSet = true;
+        loadSampleSet(Module.siteFiles).then(() => removeRunDependency('user-files'), failLoading);
       });
     },
   ],
+  onRuntimeInitialized: () => {
+    loading.hidden = true;
+    keepSiteForOffline();
+    // The keys reach the game at once, as in a window of its own.
+    if (document.activeElement === document.body) {
+      canvas.focus({ preventScroll: true });
+    }
+  },
   onAbort: (what) => showMessage('The engine stopped: ' + what),
 };
+
+// The engine script is fetched once: the page runs it, and its worker threads start from the same copy instead of
+// fetching it again each. tarnwick.wasm is compiled while it arrives.
+async function startEngine() {
+  const [files, ownArchives] = await Promise.all([fetchSiteList(), storedArchivesPresent()]);
+  Module.siteFiles = files;
+  for (const name of ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm']) {
+    expect(files, name);
+  }
+  const wasm = fetchCounted('tarnwick.wasm');
+  if (!ownArchives) {
+    downloadSampleSet(files).catch(() => {
+      // Reported when the engine's start needs it.
+    });
+  }
+  const [script, worker] = await Promise.all(['tarnwick.js', 'tarnwick.worker.js'].map(
+    async (name) => (await fetchCounted(name)).blob()));
+  const workerUrl = URL.createObjectURL(worker);
+  Module.mainScriptUrlOrBlob = script;
+  Module.locateFile = (path) => (path.endsWith('.worker.js') ? workerUrl : new URL(path, location.href).href);
+  Module.instantiateWasm = (imports, receive) => {
+    wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
+      .then((result) => receive(result.instance, result.module), (error) => {
+        failLoading(error);
+      });
+    return {};
+  };
+  const element = document.createElement('script');
+  element.src = URL.createObjectURL(script);
+  element.onerror = () => failLoading(new Error('tarnwick.js did not run'));
+  document.body.appendChild(element);
+}
+startEngine().catch(failLoading);
+
+// The service worker keeps the site for the next visit, also without a network. It is registered once the engine
+// has loaded, so that it takes the files from the browser's cache instead of loading them a second time.
+function keepSiteForOffline() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) {
+    return;
+  }
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(async () => {
+    if (usesSampleSet) {
+      await keepSampleSet();
+    }
+  }).catch((error) => {
+    console.warn('The site cannot be kept for offline use: ' + error);
+  });
+}
+
+// The sample set was loaded before the service worker ran: asked for once more through the worker, which keeps
+// it. The browser's cache has it, so the server only confirms that it did not change.
+async function keepSampleSet() {
+  const workers = navigator.serviceWorker;
+  await workers.ready;
+  if (!workers.controller) {
+    await new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
+  }
+  for (const name of ARCHIVE_NAMES) {
+    await (await fetch('sample/' + name, { cache: 'no-cache' })).arrayBuffer();
+  }
+}

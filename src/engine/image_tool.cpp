@@ -211,12 +211,13 @@ bool isEmptyPicture( const PaletteImageHeader& header )
     return header.x1 == 0 && header.y1 == 0 && header.x2 == 0 && header.y2 == 0;
 }
 
-// The picture's size from its edges; false unless both sides lie between 1 and the largest dimension.
+// The picture's size from its edges; false unless the height lies between 1 and the largest dimension and the width
+// between 0 and it. A picture of width 0 has rows, each with the empty span, and no pixels.
 bool findSize( const PaletteImageHeader& header, int32_t& width, int32_t& height )
 {
     const int64_t wide = static_cast<int64_t>( header.x2 ) - header.x1;
     const int64_t high = static_cast<int64_t>( header.y2 ) - header.y1;
-    if ( high < 1 || wide < 1 || wide > MAX_PALETTE_IMAGE_DIMENSION || high > MAX_PALETTE_IMAGE_DIMENSION ) {
+    if ( high < 1 || wide < 0 || wide > MAX_PALETTE_IMAGE_DIMENSION || high > MAX_PALETTE_IMAGE_DIMENSION ) {
         return false;
     }
     width = static_cast<int32_t>( wide );
@@ -249,14 +250,20 @@ void readPixels( ROStreamBuf& stream, const PaletteImageHeader& header, const st
     const PaddedBytes indices{ totalSpanPixels > 0 ? stream.getRawView( static_cast<size_t>( totalSpanPixels ) )
                                                    : ByteView{} };
 
+    // A picture of width 0 has no pixels to write.
+    const bool hasPixels = !sprite.empty();
     if ( header.imageType != IMAGE_TYPE_WITH_ALPHA ) {
-        decodeRows( lines, header.palette, indices, nullptr, sprite );
+        if ( hasPixels ) {
+            decodeRows( lines, header.palette, indices, nullptr, sprite );
+        }
         return;
     }
 
     // A nibble count of 0 takes all remaining bytes, as a block read of 0 does.
     const PaddedBytes nibbles{ stream.getRawView( static_cast<size_t>( ( totalSpanPixels + 1 ) / 2 ) ) };
-    decodeRows( lines, header.palette, indices, &nibbles, sprite );
+    if ( hasPixels ) {
+        decodeRows( lines, header.palette, indices, &nibbles, sprite );
+    }
     if ( header.transparentCount > 0 ) {
         stream.skip( static_cast<size_t>( ( totalSpanPixels + 131 ) / 128 ) );
     }

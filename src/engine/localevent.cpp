@@ -11,6 +11,7 @@
 #include "engine/image.h"
 #include "engine/resolution_info.h"
 #include "engine/screen.h"
+#include "engine/system.h"
 
 namespace
 {
@@ -76,10 +77,25 @@ bool EventEngine::handleEvents()
 
     // An idle loop would otherwise spin a core; a busy frame is never held back.
     if ( std::chrono::duration_cast<std::chrono::milliseconds>( Clock::now() - passStart ).count() == 0 ) {
-        SDL_Delay( 1 );
+        pauseIdleLoop( idleWaitLimit() );
     }
 
     return true;
+}
+
+int32_t EventEngine::idleWaitLimit() const
+{
+    if ( _controller ) {
+        return 0;
+    }
+
+    if ( ( _flags & MOUSE_PRESSED ) != 0 && _mouseButton == MouseButton::LEFT && !_isLongPressTriggered ) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>( _longPressStart + _longPressDelay - now() ).count();
+        return static_cast<int32_t>( std::clamp<int64_t>( left, 0, _longPressDelay.count() ) );
+    }
+
+    return WAIT_FOR_INPUT;
 }
 
 EventEngine::EventHandler EventEngine::getEventHandler( uint32_t eventType )

@@ -208,6 +208,12 @@ public:
     // The clock that times long presses: the steady clock, unless a source is set (tests step one by hand).
     void setTimeSource( TimeSource source ) { _timeSource = std::move( source ); }
 
+    // How long the loop may wait for input before its next pass, in milliseconds: 0 while an open controller's
+    // sticks move the pointer each pass, the time left until a held press becomes a long press, and
+    // WAIT_FOR_INPUT when only input can change anything.
+    static constexpr int32_t WAIT_FOR_INPUT = -1;
+    int32_t idleWaitLimit() const;
+
     const Point& getMouseCursorPos() const { return _mousePosition; }
     bool isKeyPressed() const { return ( _flags & KEY_PRESSED ) != 0; }
     bool isKeyHeld() const { return ( _flags & KEY_HOLD ) != 0; }

@@ -93,8 +93,8 @@ bool openLogFile()
     // A folder that cannot be made shows as a log that does not open.
     static_cast<void>( createDirectories( directory ) );
 
-    // Lines end in a bare newline on every system, so a log reads the same wherever it was written.
-    logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app | std::ios::binary );
+    // Text mode: lines end as the system's text files end them (a carriage return and a newline on Windows).
+    logStream.open( concatPath( directory, "tarnwick.log" ), std::ios::out | std::ios::app );
     return logStream.is_open();
 }
 

@@ -308,7 +308,7 @@ bool RenderEngine::allocate( ResolutionInfo& info, const bool isFullScreen )
 
 bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullScreen )
 {
-    uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | getPlatformWindowFlags();
     if ( isFullScreen ) {
         // Nearest scaling and the software cursor keep the desktop's mode; otherwise the screen mode changes.
         flags |= ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;

@@ -7,10 +7,10 @@
 struct ResolutionInfo
 {
     ResolutionInfo() = default;
-    ResolutionInfo( int32_t gameWidth_, int32_t gameHeight_ )
+    constexpr ResolutionInfo( int32_t gameWidth_, int32_t gameHeight_ )
         : gameWidth( gameWidth_ ), gameHeight( gameHeight_ ), screenWidth( gameWidth_ ), screenHeight( gameHeight_ )
     {}
-    ResolutionInfo( int32_t gameWidth_, int32_t gameHeight_, int32_t screenWidth_, int32_t screenHeight_ )
+    constexpr ResolutionInfo( int32_t gameWidth_, int32_t gameHeight_, int32_t screenWidth_, int32_t screenHeight_ )
         : gameWidth( gameWidth_ ), gameHeight( gameHeight_ ), screenWidth( screenWidth_ ), screenHeight( screenHeight_ )
     {}
 

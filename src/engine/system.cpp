@@ -1,5 +1,6 @@
 #include "engine/system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -154,9 +155,29 @@ void reportStep( const FileReplaceStep step, const std::string& path )
     }
 }
 
-// Writes the temporary file of the target path, byte for byte: lines end in a bare newline on every system.
-bool writeWholeFile( const std::string& path, const std::string& contents, const std::string& targetPath )
+// The text with its lines ended as the system's text files end them: a carriage return before every newline on
+// Windows (one already there is kept), the text itself elsewhere.
+std::string withSystemLineEnds( const std::string& text )
 {
+#if defined( _WIN32 )
+    std::string result;
+    result.reserve( text.size() + text.size() / 16 );
+    for ( size_t i = 0; i < text.size(); ++i ) {
+        if ( text[i] == '\n' && ( i == 0 || text[i - 1] != '\r' ) ) {
+            result += '\r';
+        }
+        result += text[i];
+    }
+    return result;
+#else
+    return text;
+#endif
+}
+
+// Writes the temporary file of the target path, with the system's line ends.
+bool writeWholeFile( const std::string& path, const std::string& text, const std::string& targetPath )
+{
+    const std::string contents = withSystemLineEnds( text );
     FilePtr file( std::fopen( path.c_str(), "wb" ) );
     if ( file == nullptr ) {
         return false;
@@ -193,6 +214,69 @@ void keepSavedFile()
 }
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// The input the engine reads is handed to SDL by the browser's event listeners, which run only while the engine
+// waits. Listeners of the capture phase on the window see every such event before SDL's own do; each wakes the
+// waiting engine from a task of its own, so that SDL has queued the event by then. Installed at the first wait.
+// clang-format off
+EM_ASYNC_JS( void, waitForPageInput, ( int limitMs ), {
+    let idle = Module[ "engineIdle" ];
+    if ( !idle ) {
+        idle = Module[ "engineIdle" ] = { wake: null, waits: 0 };
+        const wakeSoon = () => {
+            const wake = idle.wake;
+            if ( wake ) {
+                setTimeout( wake, 0 );
+            }
+        };
+        const types = [ "keydown", "keyup", "keypress", "mousedown", "mouseup", "mousemove", "wheel", "mouseenter",
+                        "mouseleave", "touchstart", "touchmove", "touchend", "touchcancel", "focus", "blur", "resize",
+                        "fullscreenchange", "visibilitychange", "pointerlockchange" ];
+        for ( const type of types ) {
+            window.addEventListener( type, wakeSoon, { capture: true, passive: true } );
+        }
+        // The page wakes the engine after input that it makes itself.
+        Module[ "wakeEngine" ] = wakeSoon;
+    }
+    idle.waits += 1;
+    await new Promise( ( resolve ) => {
+        const done = () => {
+            if ( idle.wake === done ) {
+                idle.wake = null;
+                clearTimeout( timer );
+                resolve();
+            }
+        };
+        const timer = setTimeout( done, limitMs );
+        idle.wake = done;
+    } );
+} );
+// clang-format on
+#endif
+
+void pauseIdleLoop( const int32_t waitLimitMs )
+{
+#ifdef __EMSCRIPTEN__
+    if ( SDL_HasEvents( SDL_FIRSTEVENT, SDL_LASTEVENT ) ) {
+        return;
+    }
+    const int32_t longestWaitMs = 1000;
+    waitForPageInput( waitLimitMs < 0 ? longestWaitMs : std::min( waitLimitMs, longestWaitMs ) );
+#else
+    static_cast<void>( waitLimitMs );
+    SDL_Delay( 1 );
+#endif
+}
+
+uint32_t getPlatformWindowFlags()
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    return 0;
+#endif
+}
+
 std::string getConfigDirectory( const std::string& appName )
 {
     thread_local DirectoryCache cache;
@@ -205,14 +289,41 @@ std::string getDataDirectory( const std::string& appName )
     return getCachedDirectory( cache, appName );
 }
 
+std::optional<std::string> getEnvironmentValue( const char* name )
+{
+#if defined( _WIN32 )
+    std::wstring wideName;
+    const std::string nameText( name );
+    if ( nameText.empty() || !toWideCharacters( nameText, CP_ACP, wideName ) ) {
+        return std::nullopt;
+    }
+    const wchar_t* wide = _wgetenv( wideName.c_str() );
+    if ( wide == nullptr ) {
+        return std::nullopt;
+    }
+    if ( *wide == L'\0' ) {
+        return std::string();
+    }
+    // To the ANSI code page without best-fit look-alikes or the default character, as every text is.
+    std::string local;
+    if ( !fromWideCharacters( wide, CP_ACP, local ) ) {
+        return std::nullopt;
+    }
+    return local;
+#else
+    const char* value = std::getenv( name );
+    return value != nullptr ? std::optional<std::string>( value ) : std::nullopt;
+#endif
+}
+
 std::string getUserDirectory( const std::string& appName )
 {
-    if ( const char* home = std::getenv( "HOME" ); home != nullptr ) {
-        return concatPath( home, "." + appName );
+    if ( const std::optional<std::string> home = getEnvironmentValue( "HOME" ) ) {
+        return concatPath( *home, "." + appName );
     }
 
-    if ( const char* appData = std::getenv( "APPDATA" ); appData != nullptr ) {
-        return concatPath( appData, appName );
+    if ( const std::optional<std::string> appData = getEnvironmentValue( "APPDATA" ) ) {
+        return concatPath( *appData, appName );
     }
 
     const std::string appNameUtf8 = convertCodePage( appName, CodePageDirection::LOCAL_TO_UTF8 );

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::string getDataDirectory( const std::string& appName );
 // $HOME/.name, else $APPDATA/name, else SDL's preference path; computed afresh.
 std::string getUserDirectory( const std::string& appName );
 
+// The value of an environment variable in the local code page; nothing when it is not set. On Windows the value is
+// read in wide characters and converted as every other text is: a value that the ANSI code page cannot hold exactly
+// counts as not set, instead of the C library's look-alike substitutes naming another folder.
+std::optional<std::string> getEnvironmentValue( const char* name );
+
 std::string concatPath( const std::string& left, const std::string& right );
 
 // The path without its last component ("/a/b" of "/a/b/c"); empty for a bare name.
@@ -35,7 +41,9 @@ bool isRegularFile( const std::string& path );
 void listFilesBySuffix( const std::string& directory, const std::string& suffix, std::vector<std::string>& files );
 
 // Replaces the file's contents with the text: writes a temporary file in the same directory and renames it over
-// the old one, so a failure part-way (full disk, crash) leaves the old file whole. False when anything failed.
+// the old one, so a failure part-way (full disk, crash) leaves the old file whole. The text's lines end in a bare
+// newline; the file's end as the system's text files do (a carriage return and a newline on Windows). False when
+// anything failed.
 [[nodiscard]] bool replaceFileContents( const std::string& path, const std::string& contents );
 
 // The steps of replaceFileContents, in order, each reported once it is done.
@@ -54,6 +62,17 @@ void setFileReplaceObserver( void ( *observer )( FileReplaceStep step, const std
 
 // Identity on a system whose local code page is UTF-8; the text itself when it cannot be converted.
 std::string convertCodePage( const std::string& text, CodePageDirection direction );
+
+// Hands the processor back between two passes of a main loop whose pass was idle. The wait limit is in
+// milliseconds, negative when only input can make the next pass useful. A native program sleeps 1 ms whatever
+// the limit. In a browser every wake-up resumes the whole call stack, so the page sleeps until input reaches the
+// engine or the limit passes (at most a second), and not at all while input is waiting.
+void pauseIdleLoop( int32_t waitLimitMs );
+
+// SDL window flags that every window of this platform adds to the engine's own: in a browser
+// SDL_WINDOW_ALLOW_HIGHDPI, so that the canvas holds a pixel per device pixel instead of being enlarged by the
+// browser at a pixel density above 1; none elsewhere.
+uint32_t getPlatformWindowFlags();
 
 // Local calendar time; a zero record when the conversion fails.
 tm getLocalTime( time_t time );

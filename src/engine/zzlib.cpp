@@ -1,6 +1,8 @@
 #include "engine/zzlib.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -17,79 +19,122 @@ constexpr int GZIP_WINDOW_BITS = 15 + 16;
 constexpr size_t MAX_ZLIB_LENGTH = std::numeric_limits<uint32_t>::max();
 // Deflate's best case: one 258-byte match in two bits.
 constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+// The largest first output buffer: far above the game's largest entry (a 1280 x 1024 background, under 4 MiB), so
+// that real entries inflate once, yet all that a block stating a huge size gets before its output is counted.
+constexpr size_t MAX_FIRST_BUFFER_SIZE = 32u << 20;
 
 // Ends an initialised inflate stream on every early return.
 struct InflateEnder
 {
     void operator()( z_stream* stream ) const { inflateEnd( stream ); }
 };
-} // namespace
 
-uint32_t getGzipStatedSize( const uint8_t* data, size_t length )
+enum class MemberOutcome
 {
-    if ( data == nullptr || length < 4 ) {
-        return 0;
+    WHOLE,
+    BAD,
+    TOO_LARGE
+};
+
+// The first output buffer: the size the block's last four bytes state, which is the first member's own size when
+// nothing follows it, as long as the input can produce that much and it is within the limit (never above
+// MAX_FIRST_BUFFER_SIZE); else one chunk. Only a guess: a block with anything after its first member states some
+// other number there.
+size_t guessInflatedSize( const uint8_t* data, size_t length )
+{
+    const uint8_t* last = data + length - std::min<size_t>( length, 4 );
+    uint32_t stated = 0;
+    for ( size_t i = 0; last + i < data + length; ++i ) {
+        stated |= static_cast<uint32_t>( last[i] ) << ( 8 * i );
     }
-    const uint8_t* trailer = data + length - 4;
-    return static_cast<uint32_t>( trailer[0] ) | static_cast<uint32_t>( trailer[1] ) << 8 |
-           static_cast<uint32_t>( trailer[2] ) << 16 | static_cast<uint32_t>( trailer[3] ) << 24;
+    const uint64_t mostProducible = static_cast<uint64_t>( length ) * MAX_DEFLATE_RATIO + INFLATE_CHUNK_SIZE;
+    if ( stated == 0 || stated > MAX_INFLATED_SIZE || stated > mostProducible ) {
+        return INFLATE_CHUNK_SIZE;
+    }
+    return std::min<size_t>( stated, MAX_FIRST_BUFFER_SIZE );
 }
 
-std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure )
+// Inflates the block's first gzip member: its first room bytes go to out, the rest is only counted, in a scratch
+// chunk, until the member ends (zlib checks its trailer) or passes MAX_INFLATED_SIZE. memberSize is the member's
+// whole inflated size when it ends.
+MemberOutcome inflateFirstMember( const uint8_t* data, size_t length, uint8_t* out, size_t room, size_t& memberSize )
 {
-    failure = InflateFailure::BAD_STREAM;
-    if ( data == nullptr || length < 4 || length > MAX_ZLIB_LENGTH ) {
-        return {};
-    }
-
-    const uint32_t statedSize = getGzipStatedSize( data, length );
-    if ( statedSize > MAX_INFLATED_SIZE ) {
-        failure = InflateFailure::STATED_SIZE_TOO_LARGE;
-        return {};
-    }
-
     z_stream stream{};
+    // zlib takes a non-const input pointer but never writes through it.
     stream.next_in = const_cast<Bytef*>( data );
     stream.avail_in = static_cast<uInt>( length );
     if ( inflateInit2( &stream, GZIP_WINDOW_BITS ) != Z_OK ) {
-        return {};
+        return MemberOutcome::BAD;
     }
     std::unique_ptr<z_stream, InflateEnder> streamGuard( &stream );
 
-    // One byte of room past the stated size shows a stream that inflates to more. The buffer starts at the
-    // stated size, but never above what the input can produce, so that a trailer stating more than the stream
-    // holds costs no large allocation.
-    const size_t limit = static_cast<size_t>( statedSize ) + 1;
-    const uint64_t mostProducible = static_cast<uint64_t>( length ) * MAX_DEFLATE_RATIO + INFLATE_CHUNK_SIZE;
-    std::vector<uint8_t> result = makeZeroedBytes( static_cast<size_t>( std::min<uint64_t>( limit, mostProducible ) ) );
-    size_t written = 0;
+    std::array<uint8_t, INFLATE_CHUNK_SIZE> scratch;
+    uint64_t produced = 0;
     for ( ;; ) {
-        if ( written == result.size() ) {
-            result.resize( std::min( limit, written + std::max( written / 2, INFLATE_CHUNK_SIZE ) ) );
-        }
-        stream.next_out = result.data() + written;
-        stream.avail_out = static_cast<uInt>( result.size() - written );
+        const bool counting = produced >= room;
+        uint8_t* next = counting ? scratch.data() : out + produced;
+        const size_t space = counting ? scratch.size() : room - static_cast<size_t>( produced );
+        stream.next_out = next;
+        stream.avail_out = static_cast<uInt>( space );
 
         const int code = inflate( &stream, Z_NO_FLUSH );
-        written = result.size() - stream.avail_out;
-        if ( written == limit ) {
-            failure = InflateFailure::PAST_STATED_SIZE;
-            return {};
-        }
-        // Z_BUF_ERROR included: the input ended before the stream did.
-        if ( code != Z_OK && code != Z_STREAM_END ) {
-            return {};
+        produced += space - stream.avail_out;
+        if ( produced > MAX_INFLATED_SIZE ) {
+            return MemberOutcome::TOO_LARGE;
         }
         if ( code == Z_STREAM_END ) {
             break;
         }
+        // Z_BUF_ERROR included: the input ended before the member did.
+        if ( code != Z_OK ) {
+            return MemberOutcome::BAD;
+        }
     }
-    result.resize( written );
 
     // Ended by hand, so that its result can be checked.
     streamGuard.release();
     if ( inflateEnd( &stream ) != Z_OK ) {
+        return MemberOutcome::BAD;
+    }
+    memberSize = static_cast<size_t>( produced );
+    return MemberOutcome::WHOLE;
+}
+} // namespace
+
+std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure )
+{
+    failure = InflateFailure::BAD_STREAM;
+    if ( data == nullptr || length == 0 || length > MAX_ZLIB_LENGTH ) {
         return {};
+    }
+
+    std::vector<uint8_t> result = makeZeroedBytes( guessInflatedSize( data, length ) );
+    size_t memberSize = 0;
+    MemberOutcome outcome = inflateFirstMember( data, length, result.data(), result.size(), memberSize );
+    if ( outcome == MemberOutcome::TOO_LARGE ) {
+        failure = InflateFailure::TOO_LARGE;
+        return {};
+    }
+    if ( outcome != MemberOutcome::WHOLE ) {
+        return {};
+    }
+
+    if ( memberSize > result.size() ) {
+        // The guess was short (input follows the member): the member is known to be whole and within the limit
+        // now, so it is inflated again into a buffer of its size.
+        result = std::vector<uint8_t>();
+        result = makeZeroedBytes( memberSize );
+        size_t secondSize = 0;
+        outcome = inflateFirstMember( data, length, result.data(), result.size(), secondSize );
+        if ( outcome != MemberOutcome::WHOLE || secondSize != memberSize ) {
+            return {};
+        }
+    }
+    if ( result.size() - memberSize > INFLATE_CHUNK_SIZE ) {
+        // The guess was long: the result does not keep the unused room.
+        result = std::vector<uint8_t>( result.begin(), result.begin() + static_cast<std::ptrdiff_t>( memberSize ) );
+    } else {
+        result.resize( memberSize );
     }
     failure = InflateFailure::NONE;
     return result;

@@ -13,25 +13,24 @@ constexpr uint32_t MAX_INFLATED_SIZE = 512u << 20;
 enum class InflateFailure
 {
     NONE,
-    // Empty, truncated, corrupt or non-gzip input (a raw zlib stream included), or 4 GiB or more of it.
+    // Empty, truncated, corrupt or non-gzip input (a raw zlib stream included), a member whose own trailer does not
+    // match its data, or 4 GiB or more of input.
     BAD_STREAM,
-    // The size stated by the gzip trailer (its last four bytes) is above MAX_INFLATED_SIZE.
-    STATED_SIZE_TOO_LARGE,
-    // The output grew past the size the trailer states.
-    PAST_STATED_SIZE
+    // The first member inflates to more than MAX_INFLATED_SIZE.
+    TOO_LARGE
 };
 
-// Decompresses the first gzip member of the block; input after it is ignored. The output may not grow past the
-// size stated by the last four bytes of the block (the gzip trailer's ISIZE) nor past MAX_INFLATED_SIZE; a trailer
-// stating more than MAX_INFLATED_SIZE is refused before anything is inflated. Empty for an empty, truncated,
-// corrupt or non-gzip block (a raw zlib stream included), for a block of 4 GiB or more and for a block past its
-// limit.
+// Decompresses the first gzip member of the block; input after it (padding, another member, anything) is ignored,
+// and the member's own trailer (CRC-32 and size) is checked. The decompressed size need not be known: inflating
+// stops once the output passes MAX_INFLATED_SIZE, whatever the block states, so a hostile block costs at most
+// inflating that many bytes, past a first buffer of at most 32 MiB into a fixed scratch chunk. The block's last four
+// bytes, the member's size when nothing follows it, only guess the size of that first buffer (never more than the
+// input can produce); a wrong guess costs a second inflation into a buffer of the exact size, never a refusal. Empty
+// for an empty, truncated, corrupt or non-gzip block (a raw zlib stream included), for a block of 4 GiB or more and for
+// a member past the limit.
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length );
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const uint8_t* data, size_t length, InflateFailure& failure );
 [[nodiscard]] std::vector<uint8_t> inflateGzip( const std::vector<uint8_t>& data );
-
-// The size that the last four bytes of a gzip block state (ISIZE, little-endian); 0 for fewer than four bytes.
-uint32_t getGzipStatedSize( const uint8_t* data, size_t length );
 
 // A zlib stream at the default level; empty for no data or 4 GiB or more of it.
 [[nodiscard]] std::vector<uint8_t> compressData( const uint8_t* data, size_t length );

@@ -52,7 +52,7 @@ public:
     }
 
     std::string capturePath() const { return _home.file( "capture.raw" ); }
-    std::string logText() const { return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) ); }
+    std::string logText() const { return readTextLines( _home.file( ".tarnwick/tarnwick.log" ) ); }
 
 private:
     TempDirectory _home;

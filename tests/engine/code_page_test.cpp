@@ -111,3 +111,44 @@ TEST( CodePage, TextsThatCannotBeConvertedStayUnchanged )
         EXPECT_EQ( convertCodePage( testCase.text, testCase.direction ), testCase.text ); // from the cache
     }
 }
+
+namespace
+{
+// Sets a variable from wide characters on Windows, as another program or the user's profile may; from the UTF-8
+// text elsewhere.
+void setWideEnvironmentValue( const char* name, const wchar_t* wide, const std::string& utf8 )
+{
+#if defined( _WIN32 )
+    static_cast<void>( utf8 );
+    const std::wstring wideName( name, name + std::char_traits<char>::length( name ) );
+    ASSERT_EQ( _wputenv_s( wideName.c_str(), wide ), 0 );
+#else
+    static_cast<void>( wide );
+    ASSERT_EQ( setenv( name, utf8.c_str(), 1 ), 0 );
+#endif
+}
+} // namespace
+
+// Environment values come in the local code page, converted from the system's wide characters on Windows; a value
+// that the code page cannot hold exactly counts as not set rather than a look-alike.
+TEST( CodePage, EnvironmentValuesAreConvertedOrRefused )
+{
+    const char* const name = "TARNWICK_CODE_PAGE_TEST";
+    ASSERT_EQ( unsetenv( name ), 0 );
+    EXPECT_FALSE( getEnvironmentValue( name ).has_value() );
+
+    for ( const ConversionCase& testCase : conversionCases() ) {
+        SCOPED_TRACE( testCase.what );
+        ASSERT_EQ( setenv( name, testCase.local.c_str(), 1 ), 0 );
+        EXPECT_EQ( getEnvironmentValue( name ), testCase.local );
+    }
+
+    // "Folder" with a CJK character that neither 1252 nor 1251 holds; any UTF-8 system holds it.
+    setWideEnvironmentValue( name, L"Folder \x4E2D", "Folder \xE4\xB8\xAD" );
+    if ( localCodePage() == 65001 ) {
+        EXPECT_EQ( getEnvironmentValue( name ), "Folder \xE4\xB8\xAD" );
+    } else {
+        EXPECT_FALSE( getEnvironmentValue( name ).has_value() );
+    }
+    ASSERT_EQ( unsetenv( name ), 0 );
+}

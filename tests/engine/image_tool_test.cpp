@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datakit/picture_writer.h"
 #include "engine/image.h"
 #include "engine/serialize.h"
 #include "support/q7d_builder.h"
@@ -17,19 +18,25 @@ using Pixels = std::vector<uint32_t>;
 
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-// Palette: 0 red-ish, 1 green-ish, 2 blue-ish.
-PaletteImageFixture basicImage()
+// Palette: 0 red-ish, 1 green-ish, 2 blue-ish. A 4 x 2 picture at (10, 20).
+datakit::PaletteImage basicImage()
 {
-    PaletteImageFixture image;
-    image.paletteSize = 3;
-    image.palette = { 10, 20, 30, 40, 50, 60, 70, 80, 90 };
-    image.x1 = 10;
-    image.y1 = 20;
-    image.x2 = 14;
-    image.y2 = 22;
-    image.spans = { { 1, 3 }, { 0, 4 } };
+    datakit::PaletteImage image;
+    image.palette = { { 10, 20, 30 }, { 40, 50, 60 }, { 70, 80, 90 } };
+    image.x = 10;
+    image.y = 20;
+    image.width = 4;
+    image.height = 2;
+    image.rows = { { 1, 3 }, { 0, 4 } };
     image.indices = { 0, 1, 2, 1, 0, 5 };
     return image;
+}
+
+ByteBuilder imageBytes( const datakit::PaletteImage& image )
+{
+    ByteBuilder out;
+    addPaletteImage( out, image );
+    return out;
 }
 
 constexpr uint32_t ENTRY0 = OPAQUE | 30u << 16 | 20u << 8 | 10u;
@@ -53,10 +60,9 @@ Decoded decode( const Bytes& bytes )
     return result;
 }
 
-Decoded decode( const PaletteImageFixture& image, const Bytes& after = {} )
+Decoded decode( const datakit::PaletteImage& image, const Bytes& after = {} )
 {
-    ByteBuilder out;
-    appendPaletteImage( out, image );
+    ByteBuilder out = imageBytes( image );
     out.bytes( after );
     return decode( out.data() );
 }
@@ -81,10 +87,17 @@ TEST( PaletteImageTest, DecodesSpansPaletteAndPosition )
 
 TEST( PaletteImageTest, EdgeCasesOfTheFormat )
 {
+    // Where the written picture is cut short, when it is: a field and a count of its bytes that stay.
+    struct Cut
+    {
+        const char* field{ nullptr };
+        size_t kept{ 0 };
+    };
     struct Case
     {
         const char* rule;
-        std::function<void( PaletteImageFixture& )> change;
+        std::function<void( datakit::PaletteImage& )> change;
+        Cut cut;
         Bytes after;
         Pixels expectedPixels;
         std::string expectedName;
@@ -93,129 +106,140 @@ TEST( PaletteImageTest, EdgeCasesOfTheFormat )
 
     const std::vector<Case> cases = {
         { "indices below the transparent count are transparent",
-          []( PaletteImageFixture& image ) { image.transparentCount = 1; },
+          []( datakit::PaletteImage& image ) { image.transparentCount = 1; },
+          {},
           {},
           { 0, 0, ENTRY1, 0, ENTRY2, ENTRY1, 0, OPAQUE },
           "",
           0 },
         { "a row whose span is empty is transparent",
-          []( PaletteImageFixture& image ) {
-              image.spans = { { 2, 2 }, { 0, 4 } };
+          []( datakit::PaletteImage& image ) {
+              image.rows = { { 2, 2 }, { 0, 4 } };
               image.indices = { 2, 1, 0, 5 };
           },
+          {},
           {},
           { 0, 0, 0, 0, ENTRY2, ENTRY1, ENTRY0, OPAQUE },
           "",
           0 },
         { "the name keeps every byte",
-          []( PaletteImageFixture& image ) { image.name = std::string( "ab\0c", 4 ); },
+          []( datakit::PaletteImage& image ) { image.name = std::string( "ab\0c", 4 ); },
+          {},
           {},
           { 0, ENTRY0, ENTRY1, 0, ENTRY2, ENTRY1, ENTRY0, OPAQUE },
           std::string( "ab\0c", 4 ),
           0 },
         { "missing index bytes at the end read as index 0",
-          []( PaletteImageFixture& image ) {
-              image.indices = { 0, 1, 2 };
-          },
+          []( datakit::PaletteImage& image ) { image.indices = { 0, 1, 2, 7, 7, 7 }; },
+          { "indices", 3 },
           {},
           { 0, ENTRY0, ENTRY1, 0, ENTRY2, ENTRY0, ENTRY0, ENTRY0 },
           "",
           0 },
         { "alpha nibbles: low nibble first, scaled by 17, on span pixels only",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.alpha = { 0xF3, 0x10, 0xA0 };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              // Stored as the bytes 0xF3, 0x10, 0xA0.
+              image.alpha = { 3, 15, 0, 1, 0, 10 };
           },
+          {},
           {},
           { 0, ( ENTRY0 & 0xFFFFFF ) | 51u << 24, ENTRY1, 0, ( ENTRY2 & 0xFFFFFF ), ( ENTRY1 & 0xFFFFFF ) | 17u << 24,
             ( ENTRY0 & 0xFFFFFF ), ( OPAQUE & 0xFFFFFF ) | 170u << 24 },
           "",
           0 },
         { "alpha turns a transparent span pixel into black with that alpha",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
               image.transparentCount = 1;
-              image.alpha = { 0xFF, 0xFF, 0x58 };
-              image.skippedBlock = { 0xEE };
+              // Stored as the bytes 0xFF, 0xFF, 0x58, then a skipped block of one byte.
+              image.alpha = { 15, 15, 15, 15, 8, 5 };
           },
+          {},
           { 0x99 },
           { 0, 0xFF000000u, ENTRY1, 0, ENTRY2, ENTRY1, 0x88000000u, 0x55000000u },
           "",
           1 },
         { "with type 4 and T > 0, (total + 131) / 128 bytes are skipped",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
               image.transparentCount = 2;
-              image.alpha = { 0xFF, 0xFF, 0xFF };
-              image.skippedBlock = { 0xEE };
+              image.alpha.assign( 6, 15 );
           },
+          {},
           { 0x99, 0x98 },
           { 0, 0xFF000000u, 0xFF000000u, 0, ENTRY2, 0xFF000000u, 0xFF000000u, OPAQUE },
           "",
           2 },
         { "type 4 without transparent indices skips nothing",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.alpha = { 0xFF, 0xFF, 0xFF };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              image.alpha.assign( 6, 15 );
           },
+          {},
           { 0x99 },
           { 0, ENTRY0, ENTRY1, 0, ENTRY2, ENTRY1, ENTRY0, OPAQUE },
           "",
           1 },
         { "missing alpha bytes read as alpha 0",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.alpha = { 0xFF };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              image.alpha = { 15, 15, 15, 15, 15, 15 };
           },
+          { "alpha", 1 },
           {},
           { 0, ENTRY0, ENTRY1, 0, ENTRY2 & 0xFFFFFF, ENTRY1 & 0xFFFFFF, ENTRY0 & 0xFFFFFF, 0 },
           "",
           0 },
         { "rows of odd length start their alpha in the middle of a byte",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.spans = { { 0, 3 }, { 1, 4 } };
-              image.alpha = { 0x21, 0x43, 0x65 };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              image.rows = { { 0, 3 }, { 1, 4 } };
+              image.alpha = { 1, 2, 3, 4, 5, 6 };
           },
+          {},
           {},
           { ( ENTRY0 & 0xFFFFFF ) | 17u << 24, ( ENTRY1 & 0xFFFFFF ) | 34u << 24, ( ENTRY2 & 0xFFFFFF ) | 51u << 24, 0,
             0, ( ENTRY1 & 0xFFFFFF ) | 68u << 24, ( ENTRY0 & 0xFFFFFF ) | 85u << 24, 102u << 24 },
           "",
           0 },
         { "alpha bytes missing from the middle of a row read as alpha 0",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.spans = { { 0, 3 }, { 1, 4 } };
-              image.alpha = { 0x21, 0x43 };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              image.rows = { { 0, 3 }, { 1, 4 } };
+              image.alpha = { 1, 2, 3, 4, 5, 6 };
           },
+          { "alpha", 2 },
           {},
           { ( ENTRY0 & 0xFFFFFF ) | 17u << 24, ( ENTRY1 & 0xFFFFFF ) | 34u << 24, ( ENTRY2 & 0xFFFFFF ) | 51u << 24, 0,
             0, ( ENTRY1 & 0xFFFFFF ) | 68u << 24, ENTRY0 & 0xFFFFFF, 0 },
           "",
           0 },
         { "an alpha picture without span pixels takes every byte left as its nibbles",
-          []( PaletteImageFixture& image ) {
-              image.imageType = 4;
-              image.spans = { { 2, 2 }, { 0, 0 } };
+          []( datakit::PaletteImage& image ) {
+              image.imageType = datakit::PaletteImageType::ALPHA;
+              image.rows = { { 2, 2 }, { 0, 0 } };
               image.indices = {};
           },
+          {},
           { 0x99, 0x98 },
           { 0, 0, 0, 0, 0, 0, 0, 0 },
           "",
           0 },
         { "another image type reads no alpha",
-          []( PaletteImageFixture& image ) { image.imageType = 7; },
+          []( datakit::PaletteImage& image ) { image.imageType = static_cast<datakit::PaletteImageType>( 7 ); },
+          {},
           { 0xFF, 0xFF },
           { 0, ENTRY0, ENTRY1, 0, ENTRY2, ENTRY1, ENTRY0, OPAQUE },
           "",
           2 },
         { "a full palette of 256 entries",
-          []( PaletteImageFixture& image ) {
-              image.paletteSize = 256;
+          []( datakit::PaletteImage& image ) {
               image.transparentCount = 255;
-              image.palette.resize( 256 * 3, 1 );
+              image.palette.resize( 256, { 1, 1, 1 } );
               image.indices = { 255, 254, 255, 255, 255, 255 };
           },
+          {},
           {},
           { 0, 0xFF010101u, 0, 0, 0xFF010101u, 0xFF010101u, 0xFF010101u, 0xFF010101u },
           "",
@@ -224,9 +248,14 @@ TEST( PaletteImageTest, EdgeCasesOfTheFormat )
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        PaletteImageFixture image = basicImage();
+        datakit::PaletteImage image = basicImage();
         test.change( image );
-        const Decoded decoded = decode( image, test.after );
+        ByteBuilder bytes = imageBytes( image );
+        if ( test.cut.field != nullptr ) {
+            bytes.cut( bytes.at( test.cut.field ) + test.cut.kept );
+        }
+        bytes.bytes( test.after );
+        const Decoded decoded = decode( bytes.data() );
         ASSERT_TRUE( decoded.ok );
         EXPECT_EQ( pixelsOf( decoded.sprite ), test.expectedPixels );
         EXPECT_EQ( decoded.name, test.expectedName );
@@ -246,18 +275,20 @@ TEST( PaletteImageTest, SkippedBlockLengthFollowsTheSpanPixelCount )
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.spanPixels );
-        PaletteImageFixture image;
-        image.paletteSize = 2;
+        datakit::PaletteImage image;
         image.transparentCount = 1;
-        image.palette = { 1, 2, 3, 4, 5, 6 };
-        image.imageType = 4;
-        image.x2 = test.spanPixels;
-        image.y2 = 1;
-        image.spans = { { 0, test.spanPixels } };
+        image.palette = { { 1, 2, 3 }, { 4, 5, 6 } };
+        image.imageType = datakit::PaletteImageType::ALPHA;
+        image.width = test.spanPixels;
+        image.height = 1;
+        image.rows = { { 0, test.spanPixels } };
         image.indices = Bytes( static_cast<size_t>( test.spanPixels ), 1 );
-        image.alpha = Bytes( static_cast<size_t>( test.spanPixels + 1 ) / 2, 0xFF );
+        image.alpha = Bytes( static_cast<size_t>( test.spanPixels ), 15 );
 
-        const Decoded decoded = decode( image, Bytes( 4, 0x99 ) );
+        // The bytes after the alpha block stand for the skipped block and what follows the picture.
+        ByteBuilder bytes = imageBytes( image );
+        bytes.cut( bytes.at( "skippedBlock" ) ).fill( 4, 0x99 );
+        const Decoded decoded = decode( bytes.data() );
         ASSERT_TRUE( decoded.ok );
         EXPECT_EQ( decoded.left, 4 - test.skipped );
     }
@@ -265,10 +296,10 @@ TEST( PaletteImageTest, SkippedBlockLengthFollowsTheSpanPixelCount )
 
 TEST( PaletteImageTest, AllEdgesZeroGivesAnEmptySprite )
 {
-    PaletteImageFixture image = basicImage();
-    image.x1 = image.y1 = image.x2 = image.y2 = 0;
-    image.imageType = 4;
-    image.spans.clear();
+    datakit::PaletteImage image = basicImage();
+    image.x = image.y = image.width = image.height = 0;
+    image.imageType = datakit::PaletteImageType::ALPHA;
+    image.rows.clear();
     image.indices.clear();
 
     const Decoded decoded = decode( image, { 1, 2, 3 } );
@@ -279,80 +310,118 @@ TEST( PaletteImageTest, AllEdgesZeroGivesAnEmptySprite )
     EXPECT_EQ( decoded.left, 3u );
 }
 
-TEST( PaletteImageTest, BrokenRulesFail )
+// x1 = x2 with rows: a sprite without pixels at (x1, y1) that reads its line table and nothing more, so that the
+// next picture of a list follows it. Only the alpha type takes more: its nibble count of 0 reads as all that is left.
+TEST( PaletteImageTest, WidthZeroGivesAnEmptySpriteAtItsPosition )
 {
     struct Case
     {
         const char* rule;
-        std::function<void( PaletteImageFixture& )> change;
+        uint8_t imageType;
+        int32_t x1;
+        int32_t y1;
+        int32_t height;
+        size_t left;
     };
-
-    const std::vector<Case> cases = {
-        { "palette size 0", []( PaletteImageFixture& image ) { image.paletteSize = 0; } },
-        { "palette size 257",
-          []( PaletteImageFixture& image ) {
-              image.paletteSize = 257;
-              image.palette.resize( 257 * 3 );
-          } },
-        { "transparent count equal to the palette size",
-          []( PaletteImageFixture& image ) { image.transparentCount = 3; } },
-        { "transparent count above the palette size",
-          []( PaletteImageFixture& image ) { image.transparentCount = 9; } },
-        { "height 0", []( PaletteImageFixture& image ) { image.y2 = image.y1; } },
-        { "negative height", []( PaletteImageFixture& image ) { image.y2 = image.y1 - 2; } },
-        { "width 0", []( PaletteImageFixture& image ) { image.x2 = image.x1; } },
-        { "negative width", []( PaletteImageFixture& image ) { image.x2 = image.x1 - 4; } },
-        { "a width that overflows 32 bits",
-          []( PaletteImageFixture& image ) {
-              image.x1 = INT32_MIN;
-              image.x2 = INT32_MAX;
-          } },
-        { "a height that overflows 32 bits",
-          []( PaletteImageFixture& image ) {
-              image.y1 = INT32_MIN;
-              image.y2 = INT32_MAX;
-          } },
-        { "a width beyond the largest picture", []( PaletteImageFixture& image ) { image.x2 = image.x1 + 8193; } },
-        { "a line table shorter than the height", []( PaletteImageFixture& image ) { image.y2 = image.y1 + 3; } },
-        { "first offset not 0",
-          []( PaletteImageFixture& image ) {
-              image.offsets = { 1, 3 };
-          } },
-        { "second offset not the first row's span length",
-          []( PaletteImageFixture& image ) {
-              image.offsets = { 0, 1 };
-          } },
-        { "negative startX",
-          []( PaletteImageFixture& image ) {
-              image.spans[1] = { -1, 3 };
-          } },
-        { "endX past the width",
-          []( PaletteImageFixture& image ) {
-              image.spans[1] = { 0, 5 };
-          } },
-        { "startX after endX",
-          []( PaletteImageFixture& image ) {
-              image.spans[1] = { 3, 2 };
-          } },
+    const Case cases[] = {
+        { "one row", 0, 10, 20, 1, 3 },
+        { "three rows of the second plain type", 1, 7, 0, 3, 3 },
+        { "a negative position", 0, -5, -9, 2, 3 },
+        { "an unknown type, read as plain", 9, 1, 1, 2, 3 },
+        { "the alpha type", 4, 3, 4, 2, 0 },
     };
-
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        PaletteImageFixture image = basicImage();
-        test.change( image );
-        EXPECT_FALSE( decode( image ).ok );
+        datakit::PaletteImage image = basicImage();
+        image.imageType = static_cast<datakit::PaletteImageType>( test.imageType );
+        image.transparentCount = 1;
+        image.x = test.x1;
+        image.y = test.y1;
+        image.width = 0;
+        image.height = test.height;
+        image.rows.assign( static_cast<size_t>( test.height ), { 0, 0 } );
+        image.indices.clear();
+
+        const Decoded decoded = decode( image, { 1, 2, 3 } );
+        EXPECT_TRUE( decoded.ok );
+        EXPECT_TRUE( decoded.sprite.empty() );
+        EXPECT_EQ( decoded.sprite.x(), test.x1 );
+        EXPECT_EQ( decoded.sprite.y(), test.y1 );
+        EXPECT_EQ( decoded.left, test.left );
+    }
+
+    // A span wider than the picture's width of 0 breaks the line table's rules.
+    datakit::PaletteImage image = basicImage();
+    image.rows = { { 0, 0 }, { 0, 1 } };
+    image.indices = { 1 };
+    ByteBuilder brokenSpan = imageBytes( image );
+    brokenSpan.patchLE32( brokenSpan.at( "x2" ), 10 );
+    EXPECT_FALSE( decode( brokenSpan.data() ).ok );
+}
+
+// The basic picture with one field changed at a time to break a rule: the bytes are the kit's, changed in place.
+TEST( PaletteImageTest, BrokenRulesFail )
+{
+    using Change = std::function<void( ByteBuilder& )>;
+    const auto set16 = []( const char* field, uint16_t value, size_t offset = 0 ) -> Change {
+        return [=]( ByteBuilder& bytes ) { bytes.patchLE16( bytes.at( field ) + offset, value ); };
+    };
+    const auto set32 = []( const char* field, uint32_t value, size_t offset = 0 ) -> Change {
+        return [=]( ByteBuilder& bytes ) { bytes.patchLE32( bytes.at( field ) + offset, value ); };
+    };
+    const auto both = []( Change first, Change second ) -> Change {
+        return [=]( ByteBuilder& bytes ) {
+            first( bytes );
+            second( bytes );
+        };
+    };
+    constexpr uint32_t minimum = static_cast<uint32_t>( INT32_MIN );
+    constexpr uint32_t maximum = static_cast<uint32_t>( INT32_MAX );
+
+    struct Case
+    {
+        const char* rule;
+        Change change;
+    };
+    // The picture: x1 = 10, y1 = 20, x2 = 14, y2 = 22; row spans {1, 3} and {0, 4}. A line-table row is startX,
+    // endX (16 bits each) and its offset (32 bits).
+    const std::vector<Case> cases = {
+        { "palette size 0", set16( "paletteSize", 0 ) },
+        { "palette size 257", set16( "paletteSize", 257 ) },
+        { "transparent count equal to the palette size", set16( "transparentCount", 3 ) },
+        { "transparent count above the palette size", set16( "transparentCount", 9 ) },
+        { "height 0", set32( "y2", 20 ) },
+        { "negative height", set32( "y2", 18 ) },
+        { "width 0 under spans of 2 and 4 pixels", set32( "x2", 10 ) },
+        { "negative width", set32( "x2", 6 ) },
+        { "a width that overflows 32 bits", both( set32( "x1", minimum ), set32( "x2", maximum ) ) },
+        { "a height that overflows 32 bits", both( set32( "y1", minimum ), set32( "y2", maximum ) ) },
+        { "a width beyond the largest picture", set32( "x2", 10 + 8193 ) },
+        { "a line table shorter than the height", set32( "y2", 23 ) },
+        { "first offset not 0", both( set32( "lineTable", 1, 4 ), set32( "lineTable", 3, 12 ) ) },
+        { "second offset not the first row's span length", set32( "lineTable", 1, 12 ) },
+        { "negative startX", set16( "lineTable", 0xFFFF, 8 ) },
+        { "endX past the width", set16( "lineTable", 5, 10 ) },
+        { "startX after endX", both( set16( "lineTable", 3, 8 ), set16( "lineTable", 2, 10 ) ) },
+    };
+
+    ASSERT_TRUE( decode( imageBytes( basicImage() ).data() ).ok );
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.rule );
+        ByteBuilder bytes = imageBytes( basicImage() );
+        test.change( bytes );
+        EXPECT_FALSE( decode( bytes.data() ).ok );
     }
 }
 
 TEST( PaletteImageTest, LargestPictureDecodes )
 {
-    PaletteImageFixture image;
-    image.paletteSize = 1;
-    image.palette = { 1, 2, 3 };
-    image.x1 = -5;
-    image.x2 = 8187;
-    image.y2 = 2;
-    image.spans = { { 8191, 8192 }, { 0, 0 } };
+    datakit::PaletteImage image;
+    image.palette = { { 1, 2, 3 } };
+    image.x = -5;
+    image.width = 8192;
+    image.height = 2;
+    image.rows = { { 8191, 8192 }, { 0, 0 } };
     image.indices = { 0 };
 
     const Decoded decoded = decode( image );
@@ -365,8 +434,7 @@ TEST( PaletteImageTest, LargestPictureDecodes )
 
 TEST( PaletteImageTest, AStreamThatFailedBeforeIsRefused )
 {
-    ByteBuilder out;
-    appendPaletteImage( out, basicImage() );
+    const ByteBuilder out = imageBytes( basicImage() );
     ROStreamBuf stream( out.data() );
     stream.setFail( true );
     Sprite sprite;

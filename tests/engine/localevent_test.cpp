@@ -413,6 +413,50 @@ TEST_F( EventEngineTest, LongPressSuppressesTheClick )
     EXPECT_TRUE( engine().mouseClickLeft( area ) );
 }
 
+// The browser's loop sleeps for this long between idle passes; a native loop sleeps 1 ms whatever it says.
+TEST_F( EventEngineTest, IdleWaitLastsUntilInputOrTheLongPress )
+{
+    Clock::time_point time = Clock::now();
+    engine().setTimeSource( [&time] { return time; } );
+    runPass();
+    EXPECT_EQ( engine().idleWaitLimit(), EventEngine::WAIT_FOR_INPUT );
+
+    struct Case
+    {
+        const char* name;
+        uint8_t button;
+        std::chrono::milliseconds held;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        { "left press just made", SDL_BUTTON_LEFT, std::chrono::milliseconds( 0 ), 850 },
+        { "left press held a while", SDL_BUTTON_LEFT, std::chrono::milliseconds( 600 ), 250 },
+        { "left press held to the long press", SDL_BUTTON_LEFT, std::chrono::milliseconds( 850 ), 0 },
+        { "right press: no long press to wait for", SDL_BUTTON_RIGHT, std::chrono::milliseconds( 0 ),
+          EventEngine::WAIT_FOR_INPUT },
+    };
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.name );
+        pushMouseButton( SDL_MOUSEBUTTONDOWN, testCase.button, { 10, 10 } );
+        runPass();
+        time += testCase.held;
+        EXPECT_EQ( engine().idleWaitLimit(), testCase.expected );
+        pushMouseButton( SDL_MOUSEBUTTONUP, testCase.button, { 10, 10 } );
+        runPass();
+        EXPECT_EQ( engine().idleWaitLimit(), EventEngine::WAIT_FOR_INPUT );
+    }
+
+    // Once the long press has fired only input matters again, though the button is still held.
+    pushMouseButton( SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, { 10, 10 } );
+    runPass();
+    time += std::chrono::seconds( 1 );
+    EXPECT_EQ( engine().idleWaitLimit(), 0 );
+    EXPECT_TRUE( engine().mouseLongPressLeft( Rect( 0, 0, 100, 100 ) ) );
+    EXPECT_EQ( engine().idleWaitLimit(), EventEngine::WAIT_FOR_INPUT );
+    pushMouseButton( SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, { 10, 10 } );
+    runPass();
+}
+
 TEST_F( EventEngineTest, ControllerButtons )
 {
     struct Case
@@ -645,6 +689,12 @@ TEST_F( ControllerTest, LeftStickDeadZone )
     EXPECT_EQ( engine().getMouseCursorPos().x, x );
     setAxis( SDL_CONTROLLER_AXIS_LEFTY, 0 );
     runPass();
+}
+
+TEST_F( ControllerTest, AnOpenControllerKeepsTheLoopPolling )
+{
+    // The sticks move the pointer from their state at each pass, without events.
+    EXPECT_EQ( engine().idleWaitLimit(), 0 );
 }
 
 TEST_F( ControllerTest, LeftStickMovesThePointerAtItsSpeed )

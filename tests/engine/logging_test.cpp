@@ -45,6 +45,8 @@ TEST_F( LoggingTest, LinesBeforeOpeningAreDroppedAndLaterLinesHaveTheLayout )
             R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[VERBOSE\]\t`anonymous-namespace'::initCoreInternally:  verbose text$)" );
         EXPECT_TRUE( std::regex_match( lines[0], errorLine ) ) << lines[0];
         EXPECT_TRUE( std::regex_match( lines[1], verboseLine ) ) << lines[1];
+        // The file is a text file of the system: on Windows its lines end in a carriage return and a newline.
+        EXPECT_EQ( readTextFile( environment->logPath() ), withSystemLineEnds( logText() ) );
     } );
 }
 

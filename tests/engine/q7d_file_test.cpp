@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datakit/picture_writer.h"
+
 #include "engine/image_tool.h"
 #include "engine/serialize.h"
 #include "support/q7d_builder.h"
@@ -17,58 +19,63 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-PaletteImageFixture smallImage( uint8_t index )
+datakit::PaletteImage smallImage( uint8_t index )
 {
-    PaletteImageFixture image;
-    image.paletteSize = 2;
-    image.palette = { 1, 2, 3, 4, 5, 6 };
-    image.x2 = 2;
-    image.y2 = 1;
-    image.spans = { { 0, 2 } };
+    datakit::PaletteImage image;
+    image.palette = { { 1, 2, 3 }, { 4, 5, 6 } };
+    image.width = 2;
+    image.height = 1;
+    image.rows = { { 0, 2 } };
     image.indices = { index, index };
     return image;
 }
 
-PaletteImageFixture emptyImage()
+datakit::PaletteImage emptyImage()
 {
-    PaletteImageFixture image;
-    image.paletteSize = 1;
-    image.palette = { 9, 9, 9 };
+    datakit::PaletteImage image;
+    image.palette = { { 9, 9, 9 } };
     return image;
 }
 
 // An image with every field present: a name, alpha nibbles and the skipped block.
-PaletteImageFixture fullImage()
+datakit::PaletteImage fullImage()
 {
-    PaletteImageFixture image;
-    image.paletteSize = 2;
+    datakit::PaletteImage image;
     image.transparentCount = 1;
-    image.palette = { 1, 2, 3, 4, 5, 6 };
+    image.palette = { { 1, 2, 3 }, { 4, 5, 6 } };
     image.name = "frame";
-    image.imageType = 4;
-    image.x1 = -1;
-    image.y1 = 3;
-    image.x2 = 2;
-    image.y2 = 5;
-    image.spans = { { 0, 3 }, { 1, 2 } };
+    image.imageType = datakit::PaletteImageType::ALPHA;
+    image.x = -1;
+    image.y = 3;
+    image.width = 3;
+    image.height = 2;
+    image.rows = { { 0, 3 }, { 1, 2 } };
     image.indices = { 1, 0, 1, 1 };
-    image.alpha = { 0xFF, 0xFF };
-    image.skippedBlock = { 0 };
+    image.alpha = { 15, 15, 15, 15 };
     return image;
 }
 
-Bytes bitmapRaw( uint32_t width, uint32_t height, const Bytes& rgb )
+Bytes bitmapRaw( int32_t width, int32_t height, const Bytes& rgb )
 {
-    ByteBuilder out;
-    appendBitmapRaw( out, width, height, rgb );
-    return out.data();
+    return bitmapRawBytes( width, height, rgb ).data();
 }
 
-Bytes font( uint8_t firstCharacter, const std::vector<GlyphFixture>& glyphs )
+Bytes font( uint8_t firstCharacter, const std::vector<datakit::Glyph>& glyphs )
 {
-    ByteBuilder out;
-    appendFont( out, firstCharacter, glyphs );
-    return out.data();
+    return fontBytes( firstCharacter, glyphs ).data();
+}
+
+ByteBuilder rawSound( uint8_t channels, uint32_t sampleRate, uint16_t blockAlign, const Bytes& samples,
+                      uint16_t soundType = 0 )
+{
+    datakit::RawSound sound;
+    sound.channels = channels;
+    sound.sampleRate = sampleRate;
+    sound.blockAlign = blockAlign;
+    sound.samples = samples;
+    sound.soundType = soundType;
+    sound.unusedFill = 0xEE;
+    return rawSoundBytes( sound );
 }
 
 TEST( DecodeImagesTest, DispatchesOnTheNamePrefix )
@@ -109,20 +116,38 @@ TEST( DecodeImagesTest, ImageListKeepsFileOrderAndEmptyImages )
     EXPECT_EQ( sprites[2].pixels()[0], OPAQUE | 0x060504u );
 }
 
-// A transparent picture of side x side pixels: every row's span is empty, so its bytes are the line table alone.
-PaletteImageFixture blankSquare( int32_t side )
+// A picture of width 0 (x1 = x2, its rows' spans empty) in the middle of a list: the pictures after it decode.
+TEST( DecodeImagesTest, ImageListGoesOnAfterAPictureOfWidthZero )
 {
-    PaletteImageFixture image = emptyImage();
-    image.x2 = side;
-    image.y2 = side;
-    image.spans.assign( static_cast<size_t>( side ), { 0, 0 } );
+    datakit::PaletteImage zeroWidth = emptyImage();
+    zeroWidth.x = 30;
+    zeroWidth.y = 40;
+    zeroWidth.height = 3;
+    zeroWidth.rows.assign( 3, { 0, 0 } );
+
+    const std::vector<Sprite> sprites =
+        decodeImages( "layers.x.q7d", imageListBytes( { smallImage( 0 ), zeroWidth, smallImage( 1 ) } ) );
+    ASSERT_EQ( sprites.size(), 3u );
+    EXPECT_TRUE( sprites[1].empty() );
+    EXPECT_EQ( sprites[1].x(), 30 );
+    EXPECT_EQ( sprites[1].y(), 40 );
+    EXPECT_EQ( sprites[2].pixels()[0], OPAQUE | 0x060504u );
+}
+
+// A transparent picture of side x side pixels: every row's span is empty, so its bytes are the line table alone.
+datakit::PaletteImage blankSquare( int32_t side )
+{
+    datakit::PaletteImage image = emptyImage();
+    image.width = side;
+    image.height = side;
+    image.rows.assign( static_cast<size_t>( side ), { 0, 0 } );
     return image;
 }
 
 // An image list of count blank squares, and the same list as the frames of an actor sequence.
 Bytes blankSquares( size_t count, int32_t side )
 {
-    return imageListBytes( std::vector<PaletteImageFixture>( count, blankSquare( side ) ) );
+    return imageListBytes( std::vector<datakit::PaletteImage>( count, blankSquare( side ) ) );
 }
 
 Bytes actorSequence( const Bytes& frames )
@@ -132,8 +157,12 @@ Bytes actorSequence( const Bytes& frames )
 
 TEST( DecodeImagesTest, ImageListFailuresDropEverything )
 {
-    PaletteImageFixture broken = smallImage( 1 );
-    broken.paletteSize = 257;
+    // A second picture whose palette size, 257, breaks a rule.
+    ByteBuilder failingSecond;
+    failingSecond.le16( 2 );
+    addPaletteImage( failingSecond, smallImage( 1 ), "image0." );
+    addPaletteImage( failingSecond, smallImage( 1 ), "image1." );
+    failingSecond.patchLE16( failingSecond.at( "image1.paletteSize" ), 257 );
     // The largest picture there is fills an entry's budget alone.
     const Bytes largestTwice = blankSquares( 2, MAX_PALETTE_IMAGE_DIMENSION );
 
@@ -147,7 +176,7 @@ TEST( DecodeImagesTest, ImageListFailuresDropEverything )
 
     const std::vector<Case> cases = {
         { "a count of 0", ByteBuilder().le16( 0 ).data(), false },
-        { "a failing image after a good one", imageListBytes( { smallImage( 1 ), broken } ), false },
+        { "a failing image after a good one", failingSecond.data(), false },
         { "fewer images than counted", ByteBuilder().le16( 2 ).bytes( imageListBytes( { smallImage( 1 ) } ) ), false },
         { "one picture more than a budget of four holds", blankSquares( 5, 16 ), true, 4 * 16 * 16 },
         { "the largest picture twice", largestTwice, true },
@@ -227,8 +256,7 @@ TEST( BitmapRawTest, HeaderRules )
 
     for ( const Case& test : cases ) {
         SCOPED_TRACE( test.rule );
-        ByteBuilder out;
-        appendBitmapRaw( out, 3, 2, rgb );
+        ByteBuilder out = bitmapRawBytes( 3, 2, rgb );
         test.change( out );
         const std::vector<Sprite> sprites = decodeImages( "bitmap_raw.x.q7d", out.data() );
         EXPECT_EQ( sprites.size(), test.decodes ? 1u : 0u );
@@ -237,10 +265,10 @@ TEST( BitmapRawTest, HeaderRules )
 
 TEST( FontTest, GlyphsFollowTheEmptyLeadingCharacters )
 {
-    std::vector<GlyphFixture> glyphs;
-    for ( uint32_t i = 0; i < 95; ++i ) {
+    std::vector<datakit::Glyph> glyphs;
+    for ( int32_t i = 0; i < 95; ++i ) {
         // Each glyph's width tells which one it is.
-        glyphs.push_back( { i + 1, 1, static_cast<int32_t>( i ) - 2, -3, Bytes( i + 1, 0x80 ) } );
+        glyphs.push_back( { i + 1, 1, i - 2, -3, Bytes( static_cast<size_t>( i ) + 1, 0x80 ) } );
     }
 
     const std::vector<Sprite> sprites = decodeImages( "font.x.10.q7d", font( 32, glyphs ) );
@@ -269,9 +297,23 @@ TEST( FontTest, GlyphCoverageBecomesAlpha )
 
 TEST( FontTest, EntryMustEndAfterTheLastGlyph )
 {
-    const GlyphFixture glyph{ 1, 2, 0, 0, { 3, 4 } };
-    const GlyphFixture empty{ 0, 0, 0, 0, {} };
-    const GlyphFixture wideButFlat{ 40, 0, 1, 1, {} };
+    const datakit::Glyph glyph{ 1, 2, 0, 0, { 3, 4 } };
+    const datakit::Glyph empty{ 0, 0, 0, 0, {} };
+    const datakit::Glyph wideButFlat{ 40, 0, 1, 1, {} };
+
+    // Fonts the kit does not write: a glyph without pixels before another, and glyphs larger than their bytes.
+    ByteBuilder emptyThenGlyph = fontBytes( 0, { empty } );
+    const ByteBuilder oneGlyph = fontBytes( 0, { glyph } );
+    emptyThenGlyph.cut( emptyThenGlyph.at( "glyphCount" ) )
+        .u8( 2 )
+        .bytes( Bytes( oneGlyph.data().begin() + static_cast<long>( oneGlyph.at( "glyph0.width" ) ),
+                       oneGlyph.data().end() ) );
+    ByteBuilder largerThanItsBytes = fontBytes( 0, { { 1, 3, 0, 0, { 1, 2, 3 } } } );
+    largerThanItsBytes.patchLE32( largerThanItsBytes.at( "glyph0.width" ), 1000 )
+        .patchLE32( largerThanItsBytes.at( "glyph0.height" ), 1000 );
+    ByteBuilder largestSize = fontBytes( 0, { { 1, 1, 0, 0, { 1 } } } );
+    largestSize.patchLE32( largestSize.at( "glyph0.width" ), 0xFFFFFFFF )
+        .patchLE32( largestSize.at( "glyph0.height" ), 0xFFFFFFFF );
 
     struct Case
     {
@@ -286,9 +328,9 @@ TEST( FontTest, EntryMustEndAfterTheLastGlyph )
         { "one byte after the last glyph", ByteBuilder().bytes( font( 0, { glyph } ) ).u8( 0 ), 0 },
         { "a 0 x 0 glyph at the end", font( 0, { glyph, empty } ), 2 },
         { "a glyph without rows at the end", font( 0, { wideButFlat } ), 1 },
-        { "a 0 x 0 glyph followed by another", font( 0, { empty, glyph } ), 0 },
-        { "a glyph larger than the data", font( 0, { { 1000, 1000, 0, 0, { 1, 2, 3 } } } ), 0 },
-        { "a glyph of the largest size", font( 0, { { 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, { 1 } } } ), 0 },
+        { "a 0 x 0 glyph followed by another", emptyThenGlyph.data(), 0 },
+        { "a glyph larger than the data", largerThanItsBytes.data(), 0 },
+        { "a glyph of the largest size", largestSize.data(), 0 },
         { "format 2", ByteBuilder().le16( 2 ).bytes( { 0, 0, 0, 0, 0 } ), 0 },
     };
 
@@ -304,8 +346,7 @@ TEST( SoundTest, RawSamplesBecomeAWaveFile )
     for ( size_t i = 0; i < samples.size(); ++i ) {
         samples[i] = static_cast<uint8_t>( i );
     }
-    ByteBuilder entry;
-    appendRawSound( entry, 1, 22050, 1, samples );
+    const ByteBuilder entry = rawSound( 1, 22050, 1, samples );
 
     const Bytes wave = decodeSound( "sound.main_menu.q7d", entry.data() );
 
@@ -330,7 +371,7 @@ TEST( SoundTest, HeaderFieldsAndTypes )
 
     const std::vector<Case> cases = {
         { "stereo 16-bit frames give the byte rate from the block align",
-          []( ByteBuilder& out ) { appendRawSound( out, 2, 44100, 2, Bytes( 8, 0x80 ) ); },
+          []( ByteBuilder& out ) { out = rawSound( 2, 44100, 2, Bytes( 8, 0x80 ) ); },
           ByteBuilder()
               .text( "RIFF" )
               .le32( 44 )
@@ -348,13 +389,13 @@ TEST( SoundTest, HeaderFieldsAndTypes )
           52 },
         { "an unknown type is read as raw samples",
           []( ByteBuilder& out ) {
-              appendRawSound( out, 1, 8000, 1, { 1, 2 }, 7 );
+              out = rawSound( 1, 8000, 1, { 1, 2 }, 7 );
           },
           ByteBuilder().text( "RIFF" ).le32( 38 ).data(), 46 },
-        { "no samples still give a header", []( ByteBuilder& out ) { appendRawSound( out, 1, 8000, 1, {} ); },
+        { "no samples still give a header", []( ByteBuilder& out ) { out = rawSound( 1, 8000, 1, {} ); },
           ByteBuilder().text( "RIFF" ).le32( 36 ).data(), 44 },
         { "an embedded audio file is passed on as it is",
-          [&audioFile]( ByteBuilder& out ) { appendEmbeddedSound( out, audioFile ); }, audioFile, audioFile.size() },
+          [&audioFile]( ByteBuilder& out ) { out = embeddedSoundBytes( audioFile ); }, audioFile, audioFile.size() },
     };
 
     for ( const Case& test : cases ) {
@@ -370,14 +411,11 @@ TEST( SoundTest, HeaderFieldsAndTypes )
 
 TEST( SoundTest, UnplayableEntriesGiveNothing )
 {
-    ByteBuilder raw;
-    appendRawSound( raw, 1, 8000, 1, { 1, 2, 3 } );
+    const ByteBuilder raw = rawSound( 1, 8000, 1, { 1, 2, 3 } );
     // The byte rate, sample rate x block align, must fit the header's 32 bits: 65537 x 65535 = 2^32 - 1 does,
     // 65538 x 65535 does not.
-    ByteBuilder largestByteRate;
-    appendRawSound( largestByteRate, 1, 65537, 65535, { 1 } );
-    ByteBuilder byteRatePastField;
-    appendRawSound( byteRatePastField, 1, 65538, 65535, { 1 } );
+    const ByteBuilder largestByteRate = rawSound( 1, 65537, 65535, { 1 } );
+    const ByteBuilder byteRatePastField = rawSound( 1, 65538, 65535, { 1 } );
 
     struct Case
     {
@@ -409,8 +447,7 @@ TEST( SoundTest, UnplayableEntriesGiveNothing )
 
 TEST( SoundTest, ReadSoundAppendsAndConsumesTheInput )
 {
-    ByteBuilder entry;
-    appendRawSound( entry, 1, 8000, 1, { 1, 2, 3 } );
+    const ByteBuilder entry = rawSound( 1, 8000, 1, { 1, 2, 3 } );
     ROStreamBuf stream( entry.data() );
     Bytes out = { 0xAA };
     ASSERT_TRUE( readSound( stream, out ) );
@@ -492,29 +529,26 @@ TEST( TruncatedEntryTest, CutsDecodeToNothingExceptPaddedBlocks )
     {
         ByteBuilder list;
         list.mark( "count" ).le16( 2 );
-        appendPaletteImage( list, fullImage(), "image0." );
-        appendPaletteImage( list, fullImage(), "image1." );
+        addPaletteImage( list, fullImage(), "image0." );
+        addPaletteImage( list, fullImage(), "image1." );
         kinds.push_back( { "image list",
                            list,
                            { "image1.indices", "image1.alpha", "image1.skippedBlock" },
                            []( const Bytes& bytes ) { return !decodeImages( "layers.x.q7d", bytes ).empty(); } } );
     }
     {
-        ByteBuilder bitmap;
-        appendBitmapRaw( bitmap, 2, 2, Bytes( 12, 0x33 ) );
+        const ByteBuilder bitmap = bitmapRawBytes( 2, 2, Bytes( 12, 0x33 ) );
         kinds.push_back( { "raw bitmap", bitmap, {}, []( const Bytes& bytes ) {
                               return !decodeImages( "bitmap_raw.x.q7d", bytes ).empty();
                           } } );
     }
     {
-        ByteBuilder glyphs;
-        appendFont( glyphs, 32, { { 2, 1, 0, 0, { 1, 2 } }, { 1, 3, -1, 2, { 3, 4, 5 } } } );
+        const ByteBuilder glyphs = fontBytes( 32, { { 2, 1, 0, 0, { 1, 2 } }, { 1, 3, -1, 2, { 3, 4, 5 } } } );
         kinds.push_back(
             { "font", glyphs, {}, []( const Bytes& bytes ) { return !decodeImages( "font.x.q7d", bytes ).empty(); } } );
     }
     {
-        ByteBuilder sound;
-        appendRawSound( sound, 1, 11025, 1, { 1, 2, 3, 4 } );
+        const ByteBuilder sound = rawSound( 1, 11025, 1, { 1, 2, 3, 4 } );
         kinds.push_back( { "raw sound", sound, { "samples" }, []( const Bytes& bytes ) {
                               return !decodeSound( "sound.x.q7d", bytes ).empty();
                           } } );
@@ -523,7 +557,7 @@ TEST( TruncatedEntryTest, CutsDecodeToNothingExceptPaddedBlocks )
         ByteBuilder actor;
         actor.mark( "unused" ).le16( 0 ).mark( "version" ).le16( 3 ).mark( "count" ).le16( 1 );
         actor.mark( "countedBytes" ).le32( 0 ).mark( "frameCount" ).le16( 1 );
-        appendPaletteImage( actor, fullImage(), "image0." );
+        addPaletteImage( actor, fullImage(), "image0." );
         actor.mark( "trailer" ).fill( 10, 0 );
         kinds.push_back( { "actor sequence",
                            actor,

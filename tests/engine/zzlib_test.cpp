@@ -86,14 +86,28 @@ Bytes cut( Bytes bytes, size_t dropAtEnd )
     return bytes;
 }
 
+Bytes joined( Bytes first, const Bytes& second )
+{
+    first.insert( first.end(), second.begin(), second.end() );
+    return first;
+}
+
+// count bytes whose last four state the size, as a gzip trailer does.
+Bytes statingSize( size_t count, uint32_t size )
+{
+    Bytes bytes( count, 0 );
+    for ( size_t i = 0; i < 4; ++i ) {
+        bytes[count - 4 + i] = static_cast<uint8_t>( size >> ( 8 * i ) );
+    }
+    return bytes;
+}
+
 TEST( ZzlibTest, InflateGzipGivesAllOrNothing )
 {
     const Bytes abc = textBytes( "abc" );
     const Bytes gzipAbc = gzipBytes( abc );
     ASSERT_FALSE( gzipAbc.empty() );
 
-    Bytes followedByJunk = gzipAbc;
-    followedByJunk.insert( followedByJunk.end(), { 1, 2, 3, 4, 5 } );
     Bytes badChecksum = gzipAbc;
     badChecksum[badChecksum.size() - 8] ^= 0xFF;
     Bytes badMagic = gzipAbc;
@@ -117,40 +131,34 @@ TEST( ZzlibTest, InflateGzipGivesAllOrNothing )
 
     const std::vector<Case> cases = {
         { "a gzip member of abc", gzipAbc, abc, InflateFailure::NONE },
-        { "input after the first member is ignored", followedByJunk, abc, InflateFailure::NONE },
-        // Its last four bytes are the Adler-32 checksum, read as a size of about 654 MB.
-        { "a raw zlib stream is refused", zlibStream( abc ), {}, InflateFailure::STATED_SIZE_TOO_LARGE },
+        { "a raw zlib stream is refused", zlibStream( abc ), {}, InflateFailure::BAD_STREAM },
         { "no input", {}, {}, InflateFailure::BAD_STREAM },
         { "cut in the trailer", cut( gzipAbc, 1 ), {}, InflateFailure::BAD_STREAM },
         { "cut before the trailer", cut( gzipAbc, 8 ), {}, InflateFailure::BAD_STREAM },
         { "cut in the header", cut( gzipAbc, gzipAbc.size() - 5 ), {}, InflateFailure::BAD_STREAM },
         { "a wrong checksum", badChecksum, {}, InflateFailure::BAD_STREAM },
         { "a wrong magic", badMagic, {}, InflateFailure::BAD_STREAM },
-        { "a bomb whose trailer states 3 GiB is refused before inflating",
-          bombStatingItsSize,
-          {},
-          InflateFailure::STATED_SIZE_TOO_LARGE },
-        { "a bomb of 4 GiB whose trailer wraps to 1000 bytes stops past them",
+        { "a bomb of 3 GiB stops at the limit", bombStatingItsSize, {}, InflateFailure::TOO_LARGE },
+        { "a bomb of 4 GiB whose trailer wraps to 1000 bytes stops at the limit",
           bombWrappingItsSize,
           {},
-          InflateFailure::PAST_STATED_SIZE },
-        { "a trailer stating one byte above the ceiling",
+          InflateFailure::TOO_LARGE },
+        { "a bomb one byte past the limit", gzipZeros( MAX_INFLATED_SIZE + 1ull ), {}, InflateFailure::TOO_LARGE },
+        // The member's own trailer is checked against its data.
+        { "a trailer stating one byte above the limit",
           withStatedSize( gzipAbc, MAX_INFLATED_SIZE + 1 ),
           {},
-          InflateFailure::STATED_SIZE_TOO_LARGE },
+          InflateFailure::BAD_STREAM },
         { "a trailer stating one byte less than the data",
           withStatedSize( gzipAbc, 2 ),
           {},
-          InflateFailure::PAST_STATED_SIZE },
-        { "a trailer stating half of the data",
-          withStatedSize( gzipRandom, 50000 ),
-          {},
-          InflateFailure::PAST_STATED_SIZE },
+          InflateFailure::BAD_STREAM },
+        { "a trailer stating half of the data", withStatedSize( gzipRandom, 50000 ), {}, InflateFailure::BAD_STREAM },
         { "a trailer stating one byte more than the data",
           withStatedSize( gzipAbc, 4 ),
           {},
           InflateFailure::BAD_STREAM },
-        { "a trailer stating the ceiling for three bytes",
+        { "a trailer stating the limit for three bytes",
           withStatedSize( gzipAbc, MAX_INFLATED_SIZE ),
           {},
           InflateFailure::BAD_STREAM },
@@ -166,8 +174,56 @@ TEST( ZzlibTest, InflateGzipGivesAllOrNothing )
             EXPECT_LE( largestAllocation, smallAllocation );
         }
         EXPECT_EQ( inflateGzip( test.input ), test.expected );
-        EXPECT_EQ( inflateGzip( test.input.data(), test.input.size() ), test.expected );
     }
+}
+
+// Whatever follows the first member changes nothing: the output is the first member's, however large or small the
+// block's last four bytes make it look.
+TEST( ZzlibTest, InflateGzipIgnoresInputAfterTheFirstMember )
+{
+    const Bytes abc = textBytes( "abc" );
+    const Bytes large = randomBytes( 200000, 9 );
+    const Bytes zeros( 1 << 20, 0 );
+
+    struct Case
+    {
+        const char* rule;
+        Bytes member;
+        Bytes after;
+    };
+    const std::vector<Case> cases = {
+        { "eight zero bytes of padding", gzipBytes( abc ), Bytes( 8, 0 ) },
+        { "junk", gzipBytes( abc ), { 1, 2, 3, 4, 5 } },
+        { "a second, smaller member", gzipBytes( large ), gzipBytes( abc ) },
+        { "a second, larger member", gzipBytes( abc ), gzipBytes( large ) },
+        { "zero padding after a large member", gzipBytes( large ), Bytes( 8, 0 ) },
+        { "bytes stating more than the limit", gzipBytes( large ), { 0xFF, 0xFF, 0xFF, 0xFF } },
+        // Within what the block could produce: the first buffer is sized by them and given back.
+        { "bytes stating far more than the member holds", gzipBytes( zeros ), statingSize( 3000, 2000000 ) },
+        { "one byte", gzipBytes( abc ), { 0x7F } },
+        { "a damaged second member", gzipBytes( abc ), cut( gzipBytes( large ), 100 ) },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.rule );
+        const Bytes expected = inflateGzip( test.member );
+        ASSERT_FALSE( expected.empty() );
+        InflateFailure failure = InflateFailure::BAD_STREAM;
+        const Bytes block = joined( test.member, test.after );
+        EXPECT_EQ( inflateGzip( block.data(), block.size(), failure ), expected );
+        EXPECT_EQ( failure, InflateFailure::NONE );
+    }
+}
+
+// A block whose last four bytes state the limit itself: what it may allocate before inflating stops is bounded by
+// the first buffer's fixed size, not by the size it states.
+TEST( ZzlibTest, ABombStatingTheLimitGetsOnlyTheFirstBuffer )
+{
+    const Bytes bomb = withStatedSize( gzipZeros( 600u << 20 ), MAX_INFLATED_SIZE );
+    largestAllocation = 0;
+    InflateFailure failure = InflateFailure::NONE;
+    EXPECT_TRUE( inflateGzip( bomb.data(), bomb.size(), failure ).empty() );
+    EXPECT_EQ( failure, InflateFailure::TOO_LARGE );
+    EXPECT_LE( largestAllocation, size_t{ 32 } << 20 );
 }
 
 TEST( ZzlibTest, InflateGzipCrossesChunkBoundaries )

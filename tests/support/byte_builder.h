@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,10 +77,44 @@ public:
         return *this;
     }
 
+    ByteBuilder& patchLE16( size_t offset, uint16_t value )
+    {
+        _bytes.at( offset ) = static_cast<uint8_t>( value );
+        _bytes.at( offset + 1 ) = static_cast<uint8_t>( value >> 8 );
+        return *this;
+    }
+
     // Remembers where the next field starts, for tests that cut the bytes at every field.
     ByteBuilder& mark( const std::string& field )
     {
         _marks.emplace_back( field, _bytes.size() );
+        return *this;
+    }
+
+    // Appends bytes whose fields a writer marked, counted from the start of those bytes.
+    ByteBuilder& marked( const std::vector<uint8_t>& values, const std::vector<std::pair<std::string, size_t>>& marks )
+    {
+        for ( const auto& [field, offset] : marks ) {
+            _marks.emplace_back( field, _bytes.size() + offset );
+        }
+        return bytes( values );
+    }
+
+    // Where the field starts; throws std::out_of_range for a field that was never marked.
+    size_t at( const std::string& field ) const
+    {
+        for ( const auto& [name, offset] : _marks ) {
+            if ( name == field ) {
+                return offset;
+            }
+        }
+        throw std::out_of_range( "no field " + field );
+    }
+
+    // Drops every byte from the offset on, as an entry cut short there.
+    ByteBuilder& cut( size_t offset )
+    {
+        _bytes.resize( std::min( offset, _bytes.size() ) );
         return *this;
     }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-// The bytes as one gzip member (zlib's deflate with gzip framing); empty when zlib fails.
-std::vector<uint8_t> gzipBytes( const std::vector<uint8_t>& bytes );
+#include "datakit/gzip_writer.h"
+
+// Valid members come from the data kit's writer; the builders below add the hostile ones.
+using datakit::gzipBytes;
 
 // One valid gzip member of zeroCount zero bytes, built without inflating or deflating all of them: a deflate segment
 // of 1 MiB of zeros repeated (a few kilobytes of input for every gigabyte of output). Its trailer states zeroCount

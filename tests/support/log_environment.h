@@ -19,7 +19,7 @@ public:
     const std::string& home() const { return _home.path(); }
     std::string logPath() const { return _home.file( ".tarnwick/tarnwick.log" ); }
     // Everything logged so far.
-    std::string logText() const { return readTextFile( logPath() ); }
+    std::string logText() const { return readTextLines( logPath() ); }
 
 private:
     bool _isLogOpened;

@@ -4,55 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "datakit/font_writer.h"
+#include "datakit/picture_writer.h"
+#include "datakit/sound_writer.h"
 #include "support/byte_builder.h"
 
 // Writers of ".q7d" entry bytes for decoder tests. Each field is marked in the builder under its name with the
-// given prefix, so that tests can cut an entry at every field.
+// given prefix, so that tests can cut or change an entry at every field.
 
-struct PaletteSpan
-{
-    int16_t startX;
-    int16_t endX;
-};
+// The data kit's palette image appended to the builder, its fields marked under the prefix (the names of
+// datakit::appendPaletteImage). A test that needs a picture the kit does not write changes these bytes at the marks.
+void addPaletteImage( ByteBuilder& out, const datakit::PaletteImage& image, const std::string& prefix = "" );
+// The kit's image list of the pictures.
+std::vector<uint8_t> imageListBytes( const std::vector<datakit::PaletteImage>& images );
 
-struct PaletteImageFixture
-{
-    uint16_t paletteSize{ 0 };
-    uint16_t transparentCount{ 0 };
-    // Written as it stands: normally 3 bytes (red, green, blue) per palette entry.
-    std::vector<uint8_t> palette;
-    std::string name;
-    uint8_t imageType{ 0 };
-    int32_t x1{ 0 };
-    int32_t y1{ 0 };
-    int32_t x2{ 0 };
-    int32_t y2{ 0 };
-    // One span per row.
-    std::vector<PaletteSpan> spans;
-    // The line-table offsets; when empty, the running count of span pixels.
-    std::vector<uint32_t> offsets;
-    std::vector<uint8_t> indices;
-    std::vector<uint8_t> alpha;
-    std::vector<uint8_t> skippedBlock;
-};
-
-void appendPaletteImage( ByteBuilder& out, const PaletteImageFixture& image, const std::string& prefix = "" );
-std::vector<uint8_t> imageListBytes( const std::vector<PaletteImageFixture>& images );
-
-struct GlyphFixture
-{
-    uint32_t width{ 0 };
-    uint32_t height{ 0 };
-    int32_t x{ 0 };
-    int32_t y{ 0 };
-    std::vector<uint8_t> coverage;
-};
-
-void appendFont( ByteBuilder& out, uint8_t firstCharacter, const std::vector<GlyphFixture>& glyphs );
-
-// Red, green, blue per pixel; the data size field is the number of those bytes.
-void appendBitmapRaw( ByteBuilder& out, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb );
-
-void appendRawSound( ByteBuilder& out, uint8_t channels, uint32_t sampleRate, uint16_t blockAlign,
-                     const std::vector<uint8_t>& samples, uint16_t soundType = 0 );
-void appendEmbeddedSound( ByteBuilder& out, const std::vector<uint8_t>& audioFile );
+// The kit's entries with their fields marked (the names of the kit's writers).
+ByteBuilder fontBytes( uint8_t firstCode, const std::vector<datakit::Glyph>& glyphs );
+// Red, green, blue per pixel.
+ByteBuilder bitmapRawBytes( int32_t width, int32_t height, const std::vector<uint8_t>& rgb );
+ByteBuilder rawSoundBytes( const datakit::RawSound& sound );
+ByteBuilder embeddedSoundBytes( const std::vector<uint8_t>& audioFile );

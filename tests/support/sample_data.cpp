@@ -64,5 +64,5 @@ void SampleDataEnvironment::TearDown()
 
 std::string SampleDataEnvironment::logText() const
 {
-    return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) );
+    return readTextLines( _home.file( ".tarnwick/tarnwick.log" ) );
 }

@@ -51,7 +51,7 @@ void SdlTestEnvironment::TearDown()
 
 std::string SdlTestEnvironment::logText() const
 {
-    return readTextFile( _home.file( ".tarnwick/tarnwick.log" ) );
+    return readTextLines( _home.file( ".tarnwick/tarnwick.log" ) );
 }
 
 SdlTestEnvironment* addSdlTestEnvironment( SdlTestEnvironment::Options options )

@@ -76,12 +76,12 @@ uint8_t coverage( const uint8_t code, const int32_t column, const int32_t row )
 
 std::vector<uint8_t> fontEntry( const bool glyphsLeftOfPen )
 {
-    std::vector<GlyphFixture> glyphs;
+    std::vector<datakit::Glyph> glyphs;
     for ( int32_t code = FIRST_CODE; code <= LAST_CODE; ++code ) {
         const uint8_t character = static_cast<uint8_t>( code );
-        GlyphFixture glyph;
-        glyph.width = static_cast<uint32_t>( glyphWidth( character ) );
-        glyph.height = static_cast<uint32_t>( glyphHeight( character ) );
+        datakit::Glyph glyph;
+        glyph.width = glyphWidth( character );
+        glyph.height = glyphHeight( character );
         glyph.x = glyphX( character ) - ( glyphsLeftOfPen ? 1 : 0 );
         glyph.y = glyphY( character );
         for ( int32_t row = 0; row < glyphHeight( character ); ++row ) {
@@ -92,9 +92,7 @@ std::vector<uint8_t> fontEntry( const bool glyphsLeftOfPen )
         glyphs.push_back( glyph );
     }
 
-    ByteBuilder bytes;
-    appendFont( bytes, FIRST_CODE, glyphs );
-    return bytes.data();
+    return fontBytes( FIRST_CODE, glyphs ).data();
 }
 
 bool writeDataDirectory( const std::string& directory )

@@ -35,6 +35,35 @@ std::string readTextFile( const std::string& path )
     return text.str();
 }
 
+std::string readTextLines( const std::string& path )
+{
+    const std::string bytes = readTextFile( path );
+    std::string text;
+    text.reserve( bytes.size() );
+    for ( size_t i = 0; i < bytes.size(); ++i ) {
+        if ( !( bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ) ) {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+std::string withSystemLineEnds( const std::string& text )
+{
+#if defined( _WIN32 )
+    std::string result;
+    for ( const char character : text ) {
+        if ( character == '\n' ) {
+            result += '\r';
+        }
+        result += character;
+    }
+    return result;
+#else
+    return text;
+#endif
+}
+
 void writeTextFile( const std::string& path, const std::string& text )
 {
     std::ofstream stream( path, std::ios::binary | std::ios::trunc );

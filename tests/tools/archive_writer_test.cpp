@@ -1,4 +1,6 @@
 // The kit's archive and gzip writers against the engine's archive reader and inflater.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "datakit/archive_writer.h"
@@ -55,6 +57,127 @@ TEST( GzipWriterTest, OutputIsDeterministicWithoutTimeStamp )
     EXPECT_EQ( first[2], 8 );
     EXPECT_EQ( first[3], 0 );
     EXPECT_EQ( std::vector<uint8_t>( first.begin() + 4, first.begin() + 8 ), std::vector<uint8_t>( 4, 0 ) );
+}
+
+// Each variation is what it says in the bytes, and the engine reads the first member back whatever follows it.
+TEST( GzipWriterTest, VariationsAreInTheBytesAndInflate )
+{
+    const std::vector<uint8_t> data = noiseBytes( 20000, 4 );
+    constexpr size_t plainHeader = 10;
+    // The block type of the first deflate block: bits 1 and 2 of its first byte.
+    const auto firstBlockType = []( const std::vector<uint8_t>& member ) { return ( member[plainHeader] >> 1 ) & 3; };
+
+    struct Case
+    {
+        const char* variation;
+        datakit::GzipOptions options;
+        std::function<void( const std::vector<uint8_t>& )> check;
+    };
+    std::vector<Case> cases( 7 );
+    cases[0] = { "stored blocks", {}, [&]( const std::vector<uint8_t>& member ) {
+                    EXPECT_EQ( firstBlockType( member ), 0 );
+                    EXPECT_GT( member.size(), data.size() );
+                } };
+    cases[0].options.blocks = datakit::DeflateBlocks::STORED;
+    cases[1] = { "fixed Huffman codes", {}, [&]( const std::vector<uint8_t>& member ) {
+                    EXPECT_EQ( firstBlockType( member ), 1 );
+                } };
+    cases[1].options.blocks = datakit::DeflateBlocks::FIXED_HUFFMAN;
+    cases[2] = { "dynamic codes, as zlib chooses", {}, [&]( const std::vector<uint8_t>& member ) {
+                    EXPECT_EQ( firstBlockType( member ), 2 );
+                } };
+    cases[3] = { "header fields", {}, []( const std::vector<uint8_t>& member ) {
+                    // FHCRC, FEXTRA, FNAME and FCOMMENT, and a modification time.
+                    EXPECT_EQ( member[3], 0x1E );
+                    EXPECT_NE( std::vector<uint8_t>( member.begin() + 4, member.begin() + 8 ),
+                               std::vector<uint8_t>( 4, 0 ) );
+                } };
+    cases[3].options.headerFields = true;
+    cases[4] = { "zero padding", {}, [&]( const std::vector<uint8_t>& member ) {
+                    EXPECT_EQ( std::vector<uint8_t>( member.end() - 8, member.end() ), std::vector<uint8_t>( 8, 0 ) );
+                    EXPECT_EQ( member.size(), datakit::gzipBytes( data ).size() + 8 );
+                } };
+    cases[4].options.zeroPadding = 8;
+    cases[5] = { "a second member", {}, [&]( const std::vector<uint8_t>& member ) {
+                    const std::vector<uint8_t> first = datakit::gzipBytes( data );
+                    const std::vector<uint8_t> second( member.begin() + static_cast<long>( first.size() ),
+                                                       member.end() );
+                    EXPECT_EQ( inflateGzip( second ), ( std::vector<uint8_t>{ 9, 8, 7 } ) );
+                } };
+    cases[5].options.secondMember = std::vector<uint8_t>{ 9, 8, 7 };
+    cases[6] = { "level 1 and level 9 differ", {}, [&]( const std::vector<uint8_t>& member ) {
+                    datakit::GzipOptions best;
+                    best.level = 9;
+                    EXPECT_NE( member, datakit::gzipBytes( data, best ) );
+                } };
+    cases[6].options.level = 1;
+
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.variation );
+        const std::vector<uint8_t> member = datakit::gzipBytes( data, test.options );
+        ASSERT_GT( member.size(), plainHeader );
+        test.check( member );
+        EXPECT_EQ( inflateGzip( member ), data );
+    }
+
+    datakit::GzipOptions outOfRange;
+    outOfRange.level = 10;
+    EXPECT_TRUE( datakit::gzipBytes( data, outOfRange ).empty() );
+}
+
+// Every layout puts the parts where it says, and the engine finds every entry in each.
+TEST( ArchiveLayoutTest, EntriesAreFoundInEveryLayout )
+{
+    struct Case
+    {
+        const char* layout;
+        datakit::ArchiveLayout settings;
+        uint32_t directoryOffset; // 0: after the stored bytes
+        size_t firstEntryOffset;
+    };
+    datakit::ArchiveLayout directoryFirst;
+    directoryFirst.directoryFirst = true;
+    datakit::ArchiveLayout gaps;
+    gaps.gapBeforeEntries = 5;
+    datakit::ArchiveLayout bytesAtEnd;
+    bytesAtEnd.bytesAtEnd = 7;
+    const Case cases[] = {
+        { "the kit's own", {}, 0, 8 },
+        { "the directory first", directoryFirst, 8, 0 },
+        { "gaps before the entries", gaps, 0, 13 },
+        { "bytes after the directory", bytesAtEnd, 0, 8 },
+    };
+    const std::vector<uint8_t> first = { 1, 2, 3 };
+    const std::vector<uint8_t> second( 300, 4 );
+    const TempDirectory work;
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.layout );
+        datakit::ArchiveWriter writer( test.settings );
+        writer.addCompressedEntry( "layers.first.q7d", first );
+        writer.addReference( "layers.same.q7d", "layers.first.q7d" );
+        writer.addCompressedEntry( "sound.second.q7d", second );
+        const std::vector<uint8_t> bytes = writer.write();
+        ASSERT_FALSE( bytes.empty() );
+        const uint32_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>( bytes[7] ) << 24;
+        if ( test.directoryOffset != 0 ) {
+            EXPECT_EQ( directory, test.directoryOffset );
+        }
+        const std::string path = work.file( "layout.q7r" );
+        ASSERT_TRUE( datakit::writeBinaryFile( path, bytes ) );
+        ArchiveFile archive;
+        ASSERT_TRUE( archive.open( path ) );
+        if ( test.firstEntryOffset != 0 ) {
+            EXPECT_EQ( archive.getEntries().at( "layers.first.q7d" ).offset, test.firstEntryOffset );
+        } else {
+            EXPECT_GT( archive.getEntries().at( "layers.first.q7d" ).offset, directory );
+        }
+        EXPECT_EQ( bytes.size() - directory > test.settings.bytesAtEnd, true );
+        if ( test.settings.bytesAtEnd > 0 ) {
+            EXPECT_EQ( std::vector<uint8_t>( bytes.end() - 7, bytes.end() ), std::vector<uint8_t>( 7, 0 ) );
+        }
+        EXPECT_EQ( inflateGzip( archive.getFile( "layers.first.q7d" ) ), first );
+        EXPECT_EQ( inflateGzip( archive.getFile( "sound.second.q7d" ) ), second );
+    }
 }
 
 class ArchiveWriterTest : public ::testing::Test

@@ -267,6 +267,61 @@ TEST( FontWriterTest, RefusesFontsTheFormatCannotHold )
     EXPECT_TRUE( datakit::writeFont( 32, { datakit::Glyph{ -1, 0, 0, 0, {} } } ).empty() );
     EXPECT_FALSE(
         datakit::writeFont( 1, std::vector<datakit::Glyph>( 255, datakit::Glyph{ 1, 1, 0, 0, { 0 } } ) ).empty() );
+    // A glyph without pixels reads every byte left as its coverage: only the last one may be so.
+    const datakit::Glyph withoutPixels{ 0, 3, 0, 0, {} };
+    const datakit::Glyph withPixels{ 1, 1, 0, 0, { 9 } };
+    EXPECT_TRUE( datakit::writeFont( 32, { withoutPixels, withPixels } ).empty() );
+    EXPECT_EQ( decodeImages( "font.x.q7d", datakit::writeFont( 32, { withPixels, withoutPixels } ) ).size(), 34u );
+}
+
+// The end of an image list as other writers leave it: bytes after the last picture, or the last picture's zero
+// blocks cut off. Both read back as the same pictures.
+TEST( PictureWriterTest, ListEndsReadBackAsTheSamePictures )
+{
+    PaletteImage last = makeSpannedImage( PaletteImageType::ALPHA, 1 );
+    last.indices = { 1, 2, 0, 0, 0, 0 };
+    last.alpha = { 15, 3, 0, 0, 0, 0 };
+    const std::vector<PaletteImage> images = { makeSpannedImage( PaletteImageType::PLAIN, 0 ), last };
+    const std::vector<uint8_t> plain = datakit::writeImageList( images );
+    const std::vector<Sprite> expected = decodeImages( "layers.x.q7d", plain );
+    ASSERT_EQ( expected.size(), 2u );
+
+    datakit::ImageListOptions extra;
+    extra.extraBytes = { 1, 2, 3 };
+    datakit::ImageListOptions cut;
+    cut.cutTrailingZeros = true;
+    const std::vector<uint8_t> withExtraBytes = datakit::writeImageList( images, extra );
+    const std::vector<uint8_t> cutShort = datakit::writeImageList( images, cut );
+    EXPECT_EQ( withExtraBytes.size(), plain.size() + 3 );
+    // The last two alpha bytes and the one-byte skipped block; the zero indices lie before the alpha block.
+    EXPECT_EQ( cutShort.size(), plain.size() - 2 - 1 );
+    // A plain last picture ends in its indices: its four zero indices go.
+    std::vector<PaletteImage> plainLast = images;
+    plainLast[1].imageType = PaletteImageType::PLAIN;
+    plainLast[1].alpha.clear();
+    const std::vector<uint8_t> plainLastCut = datakit::writeImageList( plainLast, cut );
+    EXPECT_EQ( plainLastCut.size(), datakit::writeImageList( plainLast ).size() - 4 );
+    const std::vector<Sprite> plainLastSprites = decodeImages( "layers.x.q7d", plainLastCut );
+    ASSERT_EQ( plainLastSprites.size(), 2u );
+    EXPECT_EQ( plainLastSprites[1].pixels()[1], opaque( 200, 10, 20 ) );
+    EXPECT_EQ( plainLastSprites[1].pixels()[2], opaque( 30, 40, 250 ) );
+    EXPECT_EQ( plainLastSprites[1].pixels()[8], 0u ); // a cut index reads as 0, transparent here
+    for ( const std::vector<uint8_t>& bytes : { withExtraBytes, cutShort } ) {
+        const std::vector<Sprite> sprites = decodeImages( "layers.x.q7d", bytes );
+        ASSERT_EQ( sprites.size(), 2u );
+        for ( size_t i = 0; i < 2; ++i ) {
+            EXPECT_EQ( std::vector<uint32_t>( sprites[i].pixels(), sprites[i].pixels() + 12 ),
+                       std::vector<uint32_t>( expected[i].pixels(), expected[i].pixels() + 12 ) );
+        }
+    }
+
+    // An alpha picture without span pixels reads every byte left as its alpha: only the last one may be so.
+    PaletteImage noSpanPixels = last;
+    noSpanPixels.rows.assign( 3, { 0, 0 } );
+    noSpanPixels.indices.clear();
+    noSpanPixels.alpha.clear();
+    EXPECT_TRUE( datakit::writeImageList( { noSpanPixels, last } ).empty() );
+    EXPECT_EQ( decodeImages( "layers.x.q7d", datakit::writeImageList( { last, noSpanPixels } ) ).size(), 2u );
 }
 
 TEST( SoundWriterTest, RawSamplesBecomeTheWaveFileTheEngineBuilds )

@@ -12,6 +12,7 @@
 #include "datakit/sample_set.h"
 #include "datakit/sound_writer.h"
 #include "engine/q7r_file.h"
+#include "engine/zzlib.h"
 #include "support/gzip_bytes.h"
 #include "support/process.h"
 #include "support/temp_directory.h"
@@ -118,6 +119,64 @@ TEST_F( KitCommandTest, SampleSetPassesCheck )
     EXPECT_NE( result.output.find( "all 1 entries are good" ), std::string::npos ) << result.output;
 }
 
+// The sample archive rewritten as other writers write it: every entry's gzip member padded, followed by a second
+// member, in stored or fixed-Huffman blocks or with header fields, and the directory moved. The check takes them
+// all, and still names a first member that is damaged whatever follows it.
+TEST_F( KitCommandTest, SampleRewrittenByOtherWritersPassesCheck )
+{
+    ArchiveFile sample;
+    ASSERT_TRUE( sample.open( mainArchive() ) );
+
+    struct Rewrite
+    {
+        const char* variation;
+        datakit::GzipOptions gzip;
+        datakit::ArchiveLayout layout;
+    };
+    std::vector<Rewrite> rewrites( 5 );
+    rewrites[0].variation = "eight zero bytes after every member";
+    rewrites[0].gzip.zeroPadding = 8;
+    rewrites[1].variation = "a second, smaller member after every member";
+    rewrites[1].gzip.secondMember = std::vector<uint8_t>{ 1, 2, 3 };
+    rewrites[2].variation = "stored blocks, the directory first";
+    rewrites[2].gzip.blocks = datakit::DeflateBlocks::STORED;
+    rewrites[2].layout.directoryFirst = true;
+    rewrites[3].variation = "fixed Huffman codes at level 9, gaps between entries";
+    rewrites[3].gzip.blocks = datakit::DeflateBlocks::FIXED_HUFFMAN;
+    rewrites[3].gzip.level = 9;
+    rewrites[3].layout.gapBeforeEntries = 3;
+    rewrites[4].variation = "header fields at level 1, bytes after the directory";
+    rewrites[4].gzip.headerFields = true;
+    rewrites[4].gzip.level = 1;
+    rewrites[4].layout.bytesAtEnd = 5;
+
+    for ( const Rewrite& rewrite : rewrites ) {
+        SCOPED_TRACE( rewrite.variation );
+        datakit::ArchiveWriter writer( rewrite.layout );
+        for ( const auto& [name, entry] : sample.getEntries() ) {
+            writer.addCompressedEntry( name, inflateGzip( sample.getFile( name ) ), rewrite.gzip );
+        }
+        const std::string path = _work.file( "rewritten.q7r" );
+        ASSERT_TRUE( writer.writeFile( path ) );
+        const CommandResult result = run( datakit::runCheckCommand, { path } );
+        EXPECT_EQ( result.status, 0 ) << result.output;
+        EXPECT_NE( result.output.find( "all 17 entries are good" ), std::string::npos ) << result.output;
+    }
+
+    std::vector<uint8_t> damagedFirst = gzipBytes( std::vector<uint8_t>( 2000, 7 ) );
+    damagedFirst[damagedFirst.size() / 2] ^= 0x5A;
+    const std::vector<uint8_t> goodAfterIt = gzipBytes( { 1, 0 } );
+    damagedFirst.insert( damagedFirst.end(), goodAfterIt.begin(), goodAfterIt.end() );
+    datakit::ArchiveWriter writer;
+    writer.addEntry( "layers.damaged_first_member.q7d", damagedFirst );
+    const std::string path = _work.file( "damaged_first.q7r" );
+    ASSERT_TRUE( writer.writeFile( path ) );
+    const CommandResult result = run( datakit::runCheckCommand, { path } );
+    EXPECT_EQ( result.status, 1 );
+    EXPECT_NE( result.output.find( "layers.damaged_first_member.q7d: does not inflate" ), std::string::npos )
+        << result.output;
+}
+
 TEST_F( KitCommandTest, TwoSampleRunsGiveIdenticalArchives )
 {
     std::string error;
@@ -155,6 +214,25 @@ std::vector<uint8_t> blankSquare( int32_t side )
     return bytes;
 }
 
+// A list of three pictures whose second has width 0 (x1 = x2) and three rows.
+std::vector<uint8_t> pictureOfWidthZeroBetweenTwo()
+{
+    datakit::PaletteImage picture;
+    picture.palette = { { 1, 2, 3 } };
+    picture.width = 2;
+    picture.height = 1;
+    picture.rows = { { 0, 2 } };
+    picture.indices = { 0, 0 };
+    datakit::PaletteImage widthZero = picture;
+    widthZero.x = 40;
+    widthZero.y = 50;
+    widthZero.width = 0;
+    widthZero.height = 3;
+    widthZero.rows.assign( 3, { 0, 0 } );
+    widthZero.indices.clear();
+    return datakit::writeImageList( { picture, widthZero, picture } );
+}
+
 // Count blank pictures of 8192 x 8192 as an image list, and as the frames of an actor sequence.
 std::vector<uint8_t> largestSquares( uint16_t count, bool asActorSequence )
 {
@@ -186,6 +264,7 @@ TEST_F( KitCommandTest, EntryThatDoesNotInflateOrDecodeFailsCheckAndSaysWhy )
     };
     const Case cases[] = {
         { "layers.count_zero.q7d", { 0, 0 }, "does not decode as a layers entry" },
+        { "layers.width_zero_between_pictures.q7d", pictureOfWidthZeroBetweenTwo(), "" },
         { "font.trailing_byte.q7d", { 1, 0, 32, 0, 0, 0, 0, 9 }, "does not decode as a font entry" },
         { "bitmap_raw.no_pixels.q7d",
           { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0 },
@@ -199,11 +278,11 @@ TEST_F( KitCommandTest, EntryThatDoesNotInflateOrDecodeFailsCheckAndSaysWhy )
           "does not decode as an actor sequence: its pictures hold more than the limit of 67108864 pixels" },
         { "layers.bomb.q7d",
           {},
-          "does not inflate: its gzip trailer states 3221225472 bytes, more than the limit of 536870912 bytes",
+          "does not inflate: it inflates to more than the limit of 536870912 bytes (512 MiB) per entry",
           gzipZeros( uint64_t{ 3 } << 30 ) },
         { "layers.trailer_stating_less.q7d",
           {},
-          "does not inflate: it inflates to more than the 1000 bytes its gzip trailer states",
+          "does not inflate: the gzip stream is damaged",
           withStatedSize( gzipBytes( std::vector<uint8_t>( 2000, 7 ) ), 1000 ) },
         { "layers.trailer_stating_more.q7d",
           {},

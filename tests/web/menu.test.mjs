@@ -8,7 +8,7 @@ import { join } from 'node:path';
 
 import {
   FRAMES_DIR, LINUX_POINTER, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
-  launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, sleep, startServer, waitForFrame,
+  launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
   waitForRuntime, writePageFile,
 } from './support.mjs';
 
@@ -72,7 +72,7 @@ describe('the menu page', () => {
   test('the canvas keeps the menu\'s aspect and fills the room of a wider window', async () => {
     const { context, page, problems } = await startPlayer(SETTINGS_800);
     try {
-      await page.setViewport({ width: 1400, height: 636 + 36, deviceScaleFactor: 1 });
+      await page.setViewport({ width: 1400, height: 760, deviceScaleFactor: 1 });
       await page.waitForFunction(() => document.getElementById('canvas').getBoundingClientRect().height > 600);
       const box = await canvasBox(page);
       const room = await page.$eval('#stage', (stage) => ({ width: stage.clientWidth, height: stage.clientHeight }));
@@ -114,23 +114,28 @@ describe('the menu page', () => {
       // Each click is one burst of sound after a pause.
       const target = layout.buttons[0];
       await moveTo(page, { x: target.centre[0], y: target.centre[1] });
-      await sleep(1500);
+      await waitForQuiet(page);
       const before = await page.evaluate(() => window.__soundMeter.onsets);
       const clicks = 3;
       for (let click = 0; click < clicks; ++click) {
         await page.mouse.down();
-        await sleep(80);
+        await waitForEngineIdle(page);
         await page.mouse.up();
-        await sleep(1200);
+        await page.waitForFunction((count) => window.__soundMeter.onsets >= count, { timeout: 10000 },
+          before + click + 1);
+        await waitForQuiet(page);
       }
       const meter = await page.evaluate(() => ({ ...window.__soundMeter, contexts: undefined }));
       assert.equal(meter.onsets - before, clicks, 'click sounds heard: ' + JSON.stringify(meter));
 
-      // A press that leaves the button before its release is no click: nothing is heard.
+      // A press that leaves the button before its release is no click: nothing is heard in the second of sound
+      // that follows.
       await page.mouse.down();
       await moveTo(page, { x: layout.away[0], y: layout.away[1] });
       await page.mouse.up();
-      await sleep(1200);
+      await waitForEngineIdle(page);
+      const released = await page.evaluate(() => window.__soundMeter.seconds);
+      await page.waitForFunction((from) => window.__soundMeter.seconds >= from + 1.2, { timeout: 10000 }, released);
       assert.equal((await page.evaluate(() => window.__soundMeter.onsets)) - before, clicks);
       assert.deepEqual(problems, []);
     } finally {
@@ -158,6 +163,11 @@ describe('the menu page', () => {
     }
   });
 });
+
+// Waits until the sound has been silent for half a second of played audio.
+async function waitForQuiet(page) {
+  await page.waitForFunction(() => window.__soundMeter.quietSeconds >= 0.5, { timeout: 10000 });
+}
 
 // Gives the page's file control these files, as a player choosing them would.
 async function chooseFiles(page, paths) {

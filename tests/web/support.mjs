@@ -1,6 +1,7 @@
 // What the browser tests share: the site's server, headless Chromium, frames read from the page and from files,
 // their comparison, and the sound meter put into the page before the engine starts.
 import { spawn } from 'node:child_process';
+import { createServer, request as httpRequest } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -28,15 +29,26 @@ export function menuLayout() {
 }
 
 // Starts the site's own server on a free port; resolves to { url, stop }.
-export function startServer() {
+export function startServer(siteDir = SITE_DIR) {
   return new Promise((resolvePromise, reject) => {
-    const server = spawn(process.execPath, [join(SITE_DIR, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn(process.execPath, [join(siteDir, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
     let output = '';
     server.stdout.on('data', (chunk) => {
       output += chunk;
       const found = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(output);
       if (found) {
-        resolvePromise({ url: found[1], stop: () => server.kill() });
+        resolvePromise({
+          url: found[1],
+          stop: () => new Promise((done) => {
+            if (server.exitCode !== null || server.signalCode !== null) {
+              done();
+              return;
+            }
+            server.removeAllListeners('exit');
+            server.on('exit', () => done());
+            server.kill();
+          }),
+        });
       }
     });
     server.on('exit', (code) => reject(new Error('the server ended with ' + code + ': ' + output)));
@@ -65,7 +77,7 @@ export async function launchBrowser() {
 // Counts sound onsets in what SDL hands the browser: a block with sound after at least `quietSeconds` of silence.
 // Installed before any page script runs; it only watches the audio, it changes nothing.
 function installSoundMeter() {
-  const meter = { contexts: [], blocks: 0, onsets: 0, loudBlocks: 0, quietSeconds: 1e9, peak: 0 };
+  const meter = { contexts: [], blocks: 0, seconds: 0, onsets: 0, loudBlocks: 0, quietSeconds: 1e9, peak: 0 };
   window.__soundMeter = meter;
   const Original = window.AudioContext || window.webkitAudioContext;
   if (!Original) {
@@ -92,6 +104,7 @@ function installSoundMeter() {
           value.call(node, event);
           const buffer = event.outputBuffer;
           meter.blocks += 1;
+          meter.seconds += buffer.duration;
           let loud = false;
           for (let channel = 0; channel < buffer.numberOfChannels && !loud; ++channel) {
             const samples = buffer.getChannelData(channel);
@@ -119,11 +132,34 @@ function installSoundMeter() {
   };
 }
 
-// A page that records its console errors and uncaught exceptions, with the sound meter installed.
-export async function openPage(context, url, problems) {
+// Counts the draw calls of every WebGL context of the page: the engine draws only when it presents a frame.
+function installDrawCounter() {
+  window.__draws = 0;
+  for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
+    const prototype = window[name] && window[name].prototype;
+    if (!prototype) {
+      continue;
+    }
+    for (const method of ['drawArrays', 'drawElements']) {
+      const original = prototype[method];
+      prototype[method] = function (...args) {
+        window.__draws += 1;
+        return original.apply(this, args);
+      };
+    }
+  }
+}
+
+// The page's size when a test gives none: room for the 800 x 600 menu with the text above and the bar below.
+export const VIEWPORT = { width: 800, height: 800, deviceScaleFactor: 1 };
+
+// A page that records its console errors and uncaught exceptions, with the sound meter and the draw counter
+// installed.
+export async function openPage(context, url, problems, viewport = VIEWPORT) {
   const page = await context.newPage();
-  await page.setViewport({ width: 800, height: 700, deviceScaleFactor: 1 });
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(installSoundMeter);
+  await page.evaluateOnNewDocument(installDrawCounter);
   page.on('console', (message) => {
     if (message.type() === 'error') {
       problems.push('console error: ' + message.text());
@@ -141,6 +177,63 @@ export async function waitForRuntime(page) {
   await page.waitForFunction(() => window.Module && Module.calledRun === true, { timeout: 60000 });
 }
 
+// How often the engine's loop has gone to sleep waiting for input.
+export async function idleWaits(page) {
+  return page.evaluate(() => (Module.engineIdle ? Module.engineIdle.waits : 0));
+}
+
+// Resolves once the engine's loop has taken what is queued and sleeps again: two more waits for input (the first
+// may have begun before the input came).
+export async function waitForEngineIdle(page, timeoutMs = 10000) {
+  const start = await idleWaits(page);
+  await page.waitForFunction((count) => Module.engineIdle && Module.engineIdle.waits >= count + 2,
+    { timeout: timeoutMs, polling: 10 }, start);
+}
+
+// A proxy in front of the site's server that counts, per path, the requests, the answers by status and the bytes
+// sent back (headers and body as they travel); resolves to { url, log, reset, stop }. A port of 0 picks a free one;
+// another port lets a proxy take the place of one stopped before (the pages' origin stays the same).
+export function startCountingProxy(target, port = 0) {
+  const targetUrl = new URL(target);
+  const log = { requests: new Map(), statuses: new Map(), bytes: 0 };
+  const reset = () => {
+    log.requests.clear();
+    log.statuses.clear();
+    log.bytes = 0;
+  };
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, target).pathname;
+    log.requests.set(path, (log.requests.get(path) ?? 0) + 1);
+    const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, path: request.url,
+      method: request.method, headers: request.headers }, (answer) => {
+      const key = path + ' ' + answer.statusCode;
+      log.statuses.set(key, (log.statuses.get(key) ?? 0) + 1);
+      log.bytes += Object.entries(answer.headers).reduce((sum, [name, value]) => sum + name.length +
+        String(value).length + 4, 20);
+      answer.on('data', (chunk) => {
+        log.bytes += chunk.length;
+      });
+      response.writeHead(answer.statusCode, answer.headers);
+      answer.pipe(response);
+    });
+    upstream.on('error', () => response.destroy());
+    request.pipe(upstream);
+  });
+  return new Promise((resolvePromise) => {
+    server.listen(port, '127.0.0.1', () => {
+      resolvePromise({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        log,
+        reset,
+        stop: () => new Promise((done) => {
+          server.closeAllConnections();
+          server.close(done);
+        }),
+      });
+    });
+  });
+}
+
 export async function readPageFile(page, path) {
   return page.evaluate((file) => {
     try {
@@ -151,11 +244,29 @@ export async function readPageFile(page, path) {
   }, path);
 }
 
-// Writes a file of the player's home and waits until the browser storage holds it.
+// Writes a file of the player's home and waits until the browser storage holds it. The engine's start saves its
+// own files and the page copies them to the storage meanwhile; the file is written once those copies are done, and
+// copied through the page's own queue, until the storage gives it back as written.
 export async function writePageFile(page, path, text) {
+  await page.waitForFunction(() => Module.savedCount > 0 && syncRunning === null, { timeout: 30000, polling: 20 });
   await page.evaluate(async (file, contents) => {
     FS.writeFile(file, contents);
-    await new Promise((done) => FS.syncfs(false, done));
+    const stored = () => new Promise((done) => {
+      const request = indexedDB.open(HOME);
+      request.onerror = () => done(null);
+      request.onsuccess = () => {
+        const read = request.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(file);
+        read.onerror = () => done(null);
+        read.onsuccess = () => {
+          request.result.close();
+          done(read.result ? new TextDecoder().decode(read.result.contents) : null);
+        };
+      };
+    });
+    const deadline = Date.now() + 20000;
+    do {
+      await persist();
+    } while ((await stored()) !== contents && Date.now() < deadline);
   }, path, text);
 }
 

@@ -41,18 +41,13 @@ std::string decodeProblem( const std::string& name, const std::vector<uint8_t>& 
 }
 
 // Why the stored bytes do not inflate.
-std::string inflateProblem( const std::vector<uint8_t>& stored, const InflateFailure failure )
+std::string inflateProblem( const InflateFailure failure )
 {
-    const std::string statedSize = std::to_string( getGzipStatedSize( stored.data(), stored.size() ) );
-    switch ( failure ) {
-    case InflateFailure::STATED_SIZE_TOO_LARGE:
-        return "does not inflate: its gzip trailer states " + statedSize + " bytes, more than the limit of " +
-               std::to_string( MAX_INFLATED_SIZE ) + " bytes (512 MiB) per entry";
-    case InflateFailure::PAST_STATED_SIZE:
-        return "does not inflate: it inflates to more than the " + statedSize + " bytes its gzip trailer states";
-    default:
-        return "does not inflate: the gzip stream is damaged, cut short or empty";
+    if ( failure == InflateFailure::TOO_LARGE ) {
+        return "does not inflate: it inflates to more than the limit of " + std::to_string( MAX_INFLATED_SIZE ) +
+               " bytes (512 MiB) per entry";
     }
+    return "does not inflate: the gzip stream is damaged, cut short or empty";
 }
 
 } // namespace
@@ -89,7 +84,7 @@ ArchiveCheck checkArchive( const std::string& path )
         } else {
             InflateFailure failure = InflateFailure::NONE;
             const std::vector<uint8_t> data = inflateGzip( stored.data(), stored.size(), failure );
-            problem = data.empty() ? inflateProblem( stored, failure ) : decodeProblem( name, data );
+            problem = data.empty() ? inflateProblem( failure ) : decodeProblem( name, data );
         }
         if ( !problem.empty() ) {
             check.failures.emplace_back( name, problem );

@@ -86,8 +86,8 @@ std::string findProgram( const std::vector<std::string>& arguments )
 // Why the search includes the directory; a directory that is several of these is searched once, as the first.
 std::string describeCandidate( const std::string& directory )
 {
-    const char* environmentValue = std::getenv( "TARNWICK_DATA" );
-    if ( environmentValue != nullptr && directory == environmentValue ) {
+    const std::optional<std::string> environmentValue = getEnvironmentValue( "TARNWICK_DATA" );
+    if ( environmentValue.has_value() && directory == *environmentValue ) {
         return "TARNWICK_DATA";
     }
     if ( directory == getConfigDirectory( APPLICATION_NAME ) ) {

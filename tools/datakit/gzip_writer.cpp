@@ -16,24 +16,42 @@ struct DeflateEnder
 {
     void operator()( z_stream* stream ) const { deflateEnd( stream ); }
 };
-} // namespace
 
-namespace datakit
+// Fixed contents for the optional header fields, so that the output stays the same from run to run.
+char HEADER_NAME[] = "entry.q7d";
+char HEADER_COMMENT[] = "written by the data kit";
+Bytef HEADER_EXTRA[] = { 'Q', 'K', 2, 0, 1, 2 };
+constexpr uLong HEADER_TIME = 1700000000;
+
+std::vector<uint8_t> deflateMember( const std::vector<uint8_t>& data, const datakit::GzipOptions& options )
 {
-std::vector<uint8_t> gzipBytes( const std::vector<uint8_t>& data )
-{
-    if ( data.size() > std::numeric_limits<uInt>::max() ) {
+    if ( data.size() > std::numeric_limits<uInt>::max() || options.level < -1 || options.level > 9 ) {
         return {};
     }
 
+    const int level = options.blocks == datakit::DeflateBlocks::STORED ? 0 : options.level;
+    const int strategy = options.blocks == datakit::DeflateBlocks::FIXED_HUFFMAN ? Z_FIXED : Z_DEFAULT_STRATEGY;
     z_stream stream{};
-    if ( deflateInit2( &stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, DEFAULT_MEMORY_LEVEL,
-                       Z_DEFAULT_STRATEGY ) != Z_OK ) {
+    if ( deflateInit2( &stream, level, Z_DEFLATED, GZIP_WINDOW_BITS, DEFAULT_MEMORY_LEVEL, strategy ) != Z_OK ) {
         return {};
     }
     const std::unique_ptr<z_stream, DeflateEnder> streamGuard( &stream );
 
-    std::vector<uint8_t> result( deflateBound( &stream, static_cast<uLong>( data.size() ) ) + 32 );
+    gz_header header{};
+    if ( options.headerFields ) {
+        header.time = HEADER_TIME;
+        header.os = 3; // Unix
+        header.extra = HEADER_EXTRA;
+        header.extra_len = sizeof( HEADER_EXTRA );
+        header.name = reinterpret_cast<Bytef*>( HEADER_NAME );
+        header.comment = reinterpret_cast<Bytef*>( HEADER_COMMENT );
+        header.hcrc = 1;
+        if ( deflateSetHeader( &stream, &header ) != Z_OK ) {
+            return {};
+        }
+    }
+
+    std::vector<uint8_t> result( deflateBound( &stream, static_cast<uLong>( data.size() ) ) + 128 );
     // zlib takes a non-const input pointer but never writes through it.
     stream.next_in = const_cast<Bytef*>( data.data() );
     stream.avail_in = static_cast<uInt>( data.size() );
@@ -44,6 +62,26 @@ std::vector<uint8_t> gzipBytes( const std::vector<uint8_t>& data )
         return {};
     }
     result.resize( stream.total_out );
+    return result;
+}
+} // namespace
+
+namespace datakit
+{
+std::vector<uint8_t> gzipBytes( const std::vector<uint8_t>& data, const GzipOptions& options )
+{
+    std::vector<uint8_t> result = deflateMember( data, options );
+    if ( result.empty() ) {
+        return {};
+    }
+    result.insert( result.end(), options.zeroPadding, 0 );
+    if ( options.secondMember.has_value() ) {
+        const std::vector<uint8_t> second = deflateMember( *options.secondMember, {} );
+        if ( second.empty() ) {
+            return {};
+        }
+        result.insert( result.end(), second.begin(), second.end() );
+    }
     return result;
 }
 } // namespace datakit

@@ -60,98 +60,148 @@ int64_t countValidPixels( const datakit::PaletteImage& image )
     }
     return total;
 }
+// Where an image's index bytes start, counted from the image's first byte; its whole size for the empty image.
+size_t pixelBlocksOffset( const datakit::PaletteImage& image )
+{
+    const size_t header = 2 + 2 + 3 * image.palette.size() + 2 + image.name.size() + 1 + 16;
+    return isEmptyImage( image ) ? header : header + 8 * image.rows.size();
+}
 } // namespace
 
 namespace datakit
 {
-std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture )
+std::vector<uint8_t> writeBitmapRaw( const RgbPicture& picture, FieldMarks* marks )
 {
     if ( picture.width <= 0 || picture.height <= 0 ) {
         return {};
     }
-    const uint64_t dataSize = 3ull * static_cast<uint64_t>( picture.width ) * static_cast<uint64_t>( picture.height );
-    if ( dataSize != picture.pixels.size() || dataSize > std::numeric_limits<uint32_t>::max() ) {
+    const uint64_t pixelSize = 3ull * static_cast<uint64_t>( picture.width ) * static_cast<uint64_t>( picture.height );
+    const uint64_t dataSize = pixelSize + picture.extraBytes.size();
+    if ( pixelSize != picture.pixels.size() || dataSize > std::numeric_limits<uint32_t>::max() ) {
         return {};
     }
     ByteWriter writer;
-    writer.put16( 1 ); // format
-    writer.put16( 0 ); // reserved
+    markField( marks, "format", writer.size() );
+    writer.put16( 1 );
+    markField( marks, "reserved", writer.size() );
+    writer.put16( 0 );
+    markField( marks, "height", writer.size() );
     writer.put32( static_cast<uint32_t>( picture.height ) );
+    markField( marks, "width", writer.size() );
     writer.put32( static_cast<uint32_t>( picture.width ) );
+    markField( marks, "dataSize", writer.size() );
     writer.put32( static_cast<uint32_t>( dataSize ) );
+    markField( marks, "pixels", writer.size() );
     writer.putBytes( picture.pixels );
+    writer.putBytes( picture.extraBytes );
     return writer.release();
 }
 
-bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes )
+bool appendPaletteImage( const PaletteImage& image, std::vector<uint8_t>& bytes, FieldMarks* marks,
+                         const std::string& prefix )
 {
     if ( !isHeaderValid( image ) ) {
         return false;
     }
-
-    ByteWriter writer;
-    writer.put16( static_cast<uint32_t>( image.palette.size() ) );
-    writer.put16( image.transparentCount );
-    for ( const std::array<uint8_t, 3>& entry : image.palette ) {
-        writer.putBytes( entry.data(), entry.size() );
-    }
-    writer.put16( static_cast<uint32_t>( image.name.size() ) );
-    writer.putText( image.name );
-    writer.put8( static_cast<uint8_t>( image.imageType ) );
-
-    if ( isEmptyImage( image ) ) {
-        writer.putZeros( 16 );
-        bytes.insert( bytes.end(), writer.bytes().begin(), writer.bytes().end() );
-        return true;
-    }
-
-    const int64_t total = countValidPixels( image );
+    const bool isEmpty = isEmptyImage( image );
+    const int64_t total = isEmpty ? 0 : countValidPixels( image );
     if ( total < 0 ) {
         return false;
     }
 
-    writer.putSigned32( image.x );
-    writer.putSigned32( image.y );
-    writer.putSigned32( image.x + image.width );
-    writer.putSigned32( image.y + image.height );
-
-    // Each row's offset is the running count of span pixels before it.
-    uint32_t offset = 0;
-    for ( const RowSpan& span : image.rows ) {
-        writer.put16( static_cast<uint16_t>( span.startX ) );
-        writer.put16( static_cast<uint16_t>( span.endX ) );
-        writer.put32( offset );
-        offset += static_cast<uint32_t>( span.endX - span.startX );
+    ByteWriter writer;
+    FieldMarks imageMarks;
+    const auto mark = [&]( const char* field ) {
+        imageMarks.emplace_back( prefix + field, bytes.size() + writer.size() );
+    };
+    mark( "paletteSize" );
+    writer.put16( static_cast<uint32_t>( image.palette.size() ) );
+    mark( "transparentCount" );
+    writer.put16( image.transparentCount );
+    mark( "palette" );
+    for ( const std::array<uint8_t, 3>& entry : image.palette ) {
+        writer.putBytes( entry.data(), entry.size() );
     }
-    writer.putBytes( image.indices );
+    mark( "nameLength" );
+    writer.put16( static_cast<uint32_t>( image.name.size() ) );
+    mark( "name" );
+    writer.putText( image.name );
+    mark( "imageType" );
+    writer.put8( static_cast<uint8_t>( image.imageType ) );
 
-    if ( image.imageType == PaletteImageType::ALPHA ) {
-        // Two span pixels per byte: the first in the low nibble, the second in the high nibble.
-        for ( size_t i = 0; i < image.alpha.size(); i += 2 ) {
-            const uint8_t high = i + 1 < image.alpha.size() ? image.alpha[i + 1] : 0;
-            writer.put8( image.alpha[i] | ( high << 4 ) );
+    // The empty image stores all four edges 0 and nothing after them.
+    mark( "x1" );
+    writer.putSigned32( isEmpty ? 0 : image.x );
+    mark( "y1" );
+    writer.putSigned32( isEmpty ? 0 : image.y );
+    mark( "x2" );
+    writer.putSigned32( isEmpty ? 0 : image.x + image.width );
+    mark( "y2" );
+    writer.putSigned32( isEmpty ? 0 : image.y + image.height );
+
+    if ( !isEmpty ) {
+        // Each row's offset is the running count of span pixels before it.
+        mark( "lineTable" );
+        uint32_t offset = 0;
+        for ( const RowSpan& span : image.rows ) {
+            writer.put16( static_cast<uint16_t>( span.startX ) );
+            writer.put16( static_cast<uint16_t>( span.endX ) );
+            writer.put32( offset );
+            offset += static_cast<uint32_t>( span.endX - span.startX );
         }
-        if ( image.transparentCount > 0 ) {
-            // A block the engine skips; its content has no meaning for it.
-            writer.putZeros( static_cast<size_t>( ( total + 131 ) / 128 ) );
+        mark( "indices" );
+        writer.putBytes( image.indices );
+
+        if ( image.imageType == PaletteImageType::ALPHA ) {
+            // Two span pixels per byte: the first in the low nibble, the second in the high nibble.
+            mark( "alpha" );
+            for ( size_t i = 0; i < image.alpha.size(); i += 2 ) {
+                const uint8_t high = i + 1 < image.alpha.size() ? image.alpha[i + 1] : 0;
+                writer.put8( image.alpha[i] | ( high << 4 ) );
+            }
+            if ( image.transparentCount > 0 ) {
+                // A block the engine skips; its content has no meaning for it.
+                mark( "skippedBlock" );
+                writer.putZeros( static_cast<size_t>( ( total + 131 ) / 128 ) );
+            }
         }
     }
 
     bytes.insert( bytes.end(), writer.bytes().begin(), writer.bytes().end() );
+    if ( marks != nullptr ) {
+        marks->insert( marks->end(), imageMarks.begin(), imageMarks.end() );
+    }
     return true;
 }
 
-std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images )
+std::vector<uint8_t> writeImageList( const std::vector<PaletteImage>& images, const ImageListOptions& options )
 {
     if ( images.empty() || images.size() > std::numeric_limits<uint16_t>::max() ) {
         return {};
     }
     std::vector<uint8_t> bytes = { static_cast<uint8_t>( images.size() ), static_cast<uint8_t>( images.size() >> 8 ) };
-    for ( const PaletteImage& image : images ) {
+    size_t lastImageBlocks = 0;
+    for ( size_t i = 0; i < images.size(); ++i ) {
+        const PaletteImage& image = images[i];
+        // Readers take an alpha block of no bytes as all the bytes left: such an image can only end the list.
+        if ( i + 1 < images.size() && image.imageType == PaletteImageType::ALPHA && !isEmptyImage( image ) &&
+             countSpanPixels( image ) == 0 ) {
+            return {};
+        }
+        const size_t imageStart = bytes.size();
         if ( !appendPaletteImage( image, bytes ) ) {
             return {};
         }
+        lastImageBlocks = imageStart + pixelBlocksOffset( image );
     }
+    if ( options.cutTrailingZeros ) {
+        size_t end = bytes.size();
+        while ( end > lastImageBlocks && bytes[end - 1] == 0 ) {
+            --end;
+        }
+        bytes.resize( end );
+    }
+    bytes.insert( bytes.end(), options.extraBytes.begin(), options.extraBytes.end() );
     return bytes;
 }
 } // namespace datakit

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/geometry.h"
+#include "tarnwick/game/asset_entries.h"
 #include "tarnwick/game/main_menu_layers.h"
 
 // What the sample data set holds and where its menu pictures lie, for the kit and for tests that run the
@@ -13,11 +14,11 @@ inline constexpr const char* SAMPLE_MAIN_ARCHIVE = "valdmoor.q7r";
 inline constexpr const char* SAMPLE_MUSIC_ARCHIVE = "music.q7r";
 inline constexpr const char* SAMPLE_DATA_DIRECTORY = "data";
 
-inline constexpr const char* CURSOR_ENTRY = "animation.sample_cursor.q7d";
-inline constexpr const char* BUTTON_SOUND_ENTRY = "sound.miscellaneous.button.q7d";
-inline constexpr const char* MENU_MUSIC_ENTRY = "sound.main_menu.q7d";
+inline constexpr const char* CURSOR_ENTRY = tarnwick::imageEntryName( tarnwick::ImageId::SAMPLE_CURSOR );
+inline constexpr const char* BUTTON_SOUND_ENTRY = tarnwick::audioEntryName( tarnwick::AudioId::BUTTON );
+inline constexpr const char* MENU_MUSIC_ENTRY = tarnwick::audioEntryName( tarnwick::AudioId::MAIN_MENU );
 
-// The three menu resolutions, in the order of the catalogue's ids.
+// The three menu resolutions, in the order of the catalogue's ids, with the entries of their pictures.
 struct MenuResolution
 {
     int32_t width;
@@ -26,11 +27,16 @@ struct MenuResolution
     const char* layersEntry;
 };
 
-inline constexpr int32_t MENU_RESOLUTION_COUNT = 3;
+constexpr MenuResolution menuResolution( const tarnwick::MenuResolution& resolution )
+{
+    return { resolution.width, resolution.height, tarnwick::imageEntryName( resolution.background ),
+             tarnwick::imageEntryName( resolution.layers ) };
+}
+
+using tarnwick::MENU_RESOLUTION_COUNT;
 inline constexpr MenuResolution MENU_RESOLUTIONS[MENU_RESOLUTION_COUNT] = {
-    { 800, 600, "bitmap_raw.menu.main.0800.q7d", "layers.menu.main.0800.q7d" },
-    { 1024, 768, "bitmap_raw.menu.main.1024.q7d", "layers.menu.main.1024.q7d" },
-    { 1280, 1024, "bitmap_raw.menu.main.1280.q7d", "layers.menu.main.1280.q7d" }
+    menuResolution( tarnwick::MENU_RESOLUTIONS[0] ), menuResolution( tarnwick::MENU_RESOLUTIONS[1] ),
+    menuResolution( tarnwick::MENU_RESOLUTIONS[2] )
 };
 
 // The menu picture's layers, as the game reads them.
@@ -88,16 +94,24 @@ struct SampleFont
 
 inline constexpr int32_t SAMPLE_FONT_COUNT = 9;
 inline constexpr SampleFont SAMPLE_FONTS[SAMPLE_FONT_COUNT] = {
-    { "font.prose_antique.10.q7d", 15, "DejaVuSerif-Bold.ttf", true },  // button sizes
-    { "font.prose_antique.12.q7d", 13, "DejaVuSans.ttf", false },       // not used by the engine
-    { "font.prose_antique.14.q7d", 11, "DejaVuSans.ttf", false },       // small, variant 0
-    { "font.prose_antique.16.q7d", 11, "DejaVuSans-Bold.ttf", false },  // small, variant 1
-    { "font.prose_antique.18.q7d", 11, "DejaVuSerif.ttf", false },      // small, variant 2
-    { "font.prose_antique.20.q7d", 17, "DejaVuSerif.ttf", false },      // normal
-    { "font.prose_antique.22.q7d", 25, "DejaVuSerif.ttf", false },      // not used by the engine
-    { "font.prose_antique.24.q7d", 29, "DejaVuSerif-Bold.ttf", false }, // not used by the engine
-    { "font.prose_antique.26.q7d", CAPTION_ROW_HEIGHT, "DejaVuSerif-Bold.ttf", false }
-}; // large
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_10 ), 15, "DejaVuSerif-Bold.ttf",
+      true }, // button sizes
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_12 ), 13, "DejaVuSans.ttf",
+      false }, // not used by the engine
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_14 ), 11, "DejaVuSans.ttf",
+      false }, // small, variant 0
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_16 ), 11, "DejaVuSans-Bold.ttf",
+      false }, // small, variant 1
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_18 ), 11, "DejaVuSerif.ttf",
+      false }, // small, variant 2
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_20 ), 17, "DejaVuSerif.ttf", false }, // normal
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_22 ), 25, "DejaVuSerif.ttf",
+      false }, // not used by the engine
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_24 ), 29, "DejaVuSerif-Bold.ttf",
+      false }, // not used by the engine
+    { tarnwick::imageEntryName( tarnwick::ImageId::FONT_PROSE_ANTIQUE_26 ), CAPTION_ROW_HEIGHT, "DejaVuSerif-Bold.ttf",
+      false } // large
+};
 
 // The button click: 8-bit mono samples.
 inline constexpr uint32_t BUTTON_SOUND_SAMPLE_RATE = 22050;

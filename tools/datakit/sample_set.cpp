@@ -65,7 +65,8 @@ bool toArchive( const std::vector<datakit::NamedEntry>& entries, std::vector<uin
     // The large pictures take a while to deflate; deflate the entries side by side.
     std::vector<std::future<std::vector<uint8_t>>> compressed;
     for ( const datakit::NamedEntry& entry : entries ) {
-        compressed.push_back( std::async( std::launch::async, datakit::gzipBytes, std::cref( entry.data ) ) );
+        compressed.push_back(
+            std::async( std::launch::async, [&entry]() { return datakit::gzipBytes( entry.data ); } ) );
     }
     datakit::ArchiveWriter writer;
     for ( size_t i = 0; i < entries.size(); ++i ) {

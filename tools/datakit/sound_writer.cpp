@@ -15,27 +15,39 @@ constexpr uint32_t BITS_PER_SAMPLE_16 = 16;
 
 namespace datakit
 {
-std::vector<uint8_t> writeRawSound( const RawSound& sound )
+std::vector<uint8_t> writeRawSound( const RawSound& sound, FieldMarks* marks )
 {
-    if ( sound.channels == 0 ) {
+    if ( sound.channels == 0 || sound.soundType == AUDIO_FILE ) {
         return {};
     }
     ByteWriter writer;
-    writer.put16( RAW_SAMPLES );
-    writer.putZeros( 2 );
+    markField( marks, "soundType", writer.size() );
+    writer.put16( sound.soundType );
+    markField( marks, "unused1", writer.size() );
+    writer.put16( sound.unusedFill * 0x0101u );
+    markField( marks, "channels", writer.size() );
     writer.put8( sound.channels );
+    markField( marks, "sampleRate", writer.size() );
     writer.put32( sound.sampleRate );
-    writer.putZeros( 4 );
-    writer.put16( sound.channels ); // block align: one byte per channel
+    markField( marks, "unused2", writer.size() );
+    writer.put32( sound.unusedFill * 0x01010101u );
+    markField( marks, "blockAlign", writer.size() );
+    writer.put16( sound.blockAlign != 0 ? sound.blockAlign : sound.channels );
+    markField( marks, "samples", writer.size() );
     writer.putBytes( sound.samples );
     return writer.release();
 }
 
-std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile )
+std::vector<uint8_t> writeEmbeddedSound( const std::vector<uint8_t>& audioFile, uint8_t unusedFill, FieldMarks* marks )
 {
     ByteWriter writer;
+    markField( marks, "soundType", writer.size() );
     writer.put16( AUDIO_FILE );
-    writer.putZeros( 17 );
+    markField( marks, "unused", writer.size() );
+    for ( size_t i = 0; i < 17; ++i ) {
+        writer.put8( unusedFill );
+    }
+    markField( marks, "audioFile", writer.size() );
     writer.putBytes( audioFile );
     return writer.release();
 }

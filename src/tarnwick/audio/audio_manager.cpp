@@ -8,6 +8,7 @@
 #include "engine/check.h"
 #include "engine/thread.h"
 #include "tarnwick/audio/audio_request_queue.h"
+#include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/settings.h"
 
 namespace
@@ -25,14 +26,18 @@ std::recursive_mutex& executionMutex()
     return mutex;
 }
 
-// Guarded by the execution lock. The sounds' bytes are the asset catalogue's, which keeps them for the whole run;
-// every fetch happens under this lock, so two never overlap.
-tarnwick::LoopSounds loopSounds;
-bool lastIs3DAudioEnabled = false;
-AudioId currentMusicTrack = AudioId::NONE;
+// What the audio manager plays. The sounds' bytes are the asset catalogue's, which keeps them for the whole run.
+struct Playback
+{
+    // Guarded by the execution lock: every fetch happens under it, so two never overlap.
+    tarnwick::LoopSounds loopSounds;
+    bool lastIs3DAudioEnabled{ false };
+    AudioId currentMusicTrack{ AudioId::NONE };
+    // Written by the requesting thread.
+    std::atomic<AudioId> requestedMusicTrack{ AudioId::NONE };
+};
 
-// Written by the requesting thread.
-std::atomic<AudioId> requestedMusicTrack{ AudioId::NONE };
+Playback playback;
 
 void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
 {
@@ -40,7 +45,7 @@ void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
 
     const std::lock_guard<std::recursive_mutex> lock( executionMutex() );
 
-    if ( trackId == currentMusicTrack && Music::isPlaying() ) {
+    if ( trackId == playback.currentMusicTrack && Music::isPlaying() ) {
         return;
     }
 
@@ -50,7 +55,7 @@ void executeMusicTask( const AudioId trackId, const PlaybackMode mode )
         // The music player keeps a copy of the track; the next time it plays the track from that copy.
         tarnwick::releaseAudio( trackId );
     }
-    currentMusicTrack = trackId;
+    playback.currentMusicTrack = trackId;
 }
 
 int executeSoundTask( const AudioId soundId )
@@ -87,7 +92,7 @@ public:
 void stopLoopSounds()
 {
     MixerLoopSoundPlayer player;
-    tarnwick::stopLoopSounds( loopSounds, player );
+    tarnwick::stopLoopSounds( playback.loopSounds, player );
 }
 
 // The audio worker: takes one request at a time, the music first.
@@ -132,8 +137,8 @@ private:
         case AudioRequestQueue::LOOP_SOUNDS: {
             AudioRequestQueue::LoopSoundTask task = _queue.takeRunningLoopSoundTask();
             MixerLoopSoundPlayer player;
-            tarnwick::updateLoopSounds( loopSounds, std::move( task.request ), task.is3DAudioEnabled,
-                                        lastIs3DAudioEnabled, player );
+            tarnwick::updateLoopSounds( playback.loopSounds, std::move( task.request ), task.is3DAudioEnabled,
+                                        playback.lastIs3DAudioEnabled, player );
             break;
         }
         default:
@@ -181,7 +186,7 @@ AudioInitializer::~AudioInitializer()
 
     // Closing the device halts their channels.
     const std::lock_guard<std::recursive_mutex> lock( executionMutex() );
-    loopSounds.clear();
+    playback.loopSounds.clear();
 }
 
 void PlayMusicAsync( const AudioId trackId, const PlaybackMode mode )
@@ -189,7 +194,7 @@ void PlayMusicAsync( const AudioId trackId, const PlaybackMode mode )
     if ( !Audio::isInitialized() ) {
         return;
     }
-    requestedMusicTrack = trackId;
+    playback.requestedMusicTrack = trackId;
     if ( trackId == AudioId::NONE ) {
         return;
     }
@@ -201,7 +206,7 @@ void PlayMusic( const AudioId trackId, const PlaybackMode mode )
     if ( !Audio::isInitialized() ) {
         return;
     }
-    requestedMusicTrack = trackId;
+    playback.requestedMusicTrack = trackId;
     if ( trackId == AudioId::NONE ) {
         return;
     }
@@ -260,8 +265,8 @@ void ResetAudio()
     stopLoopSounds();
     Music::Stop();
     Mixer::Stop( -1 );
-    requestedMusicTrack = AudioId::NONE;
-    currentMusicTrack = AudioId::NONE;
+    playback.requestedMusicTrack = AudioId::NONE;
+    playback.currentMusicTrack = AudioId::NONE;
 }
 
 void ReplayCurrentMusic()
@@ -272,16 +277,16 @@ void ReplayCurrentMusic()
     soundManager().cancel( []( AudioRequestQueue& queue ) { queue.cancelMusic(); } );
 
     const std::lock_guard<std::recursive_mutex> lock( executionMutex() );
-    if ( currentMusicTrack == AudioId::NONE ) {
+    if ( playback.currentMusicTrack == AudioId::NONE ) {
         return;
     }
-    const AudioId track = currentMusicTrack;
-    currentMusicTrack = AudioId::NONE;
+    const AudioId track = playback.currentMusicTrack;
+    playback.currentMusicTrack = AudioId::NONE;
     executeMusicTask( track, PlaybackMode::RESUME_AND_PLAY_INFINITE );
 }
 
 AudioId getRequestedMusicTrack()
 {
-    return requestedMusicTrack;
+    return playback.requestedMusicTrack;
 }
 } // namespace AudioManager

@@ -2,7 +2,7 @@
 
 #include "engine/audio.h"
 #include "tarnwick/audio/loop_sounds.h"
-#include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/asset_ids.h"
 
 // The game's sounds and music by asset id. Asset bytes are fetched from the catalogue once and kept; the slow work
 // (decoding, starting music, reconciling looping sounds) runs on the audio worker thread for the asynchronous

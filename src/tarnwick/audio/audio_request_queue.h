@@ -7,7 +7,7 @@
 
 #include "engine/audio.h"
 #include "tarnwick/audio/loop_sounds.h"
-#include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/asset_ids.h"
 
 namespace tarnwick
 {

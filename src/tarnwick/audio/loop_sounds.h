@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "tarnwick/game/game_assets.h"
+#include "tarnwick/game/asset_ids.h"
 
 namespace tarnwick
 {

@@ -1,6 +1,8 @@
 #include "tarnwick/game/game_assets.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "engine/system.h"
 #include "engine/tools.h"
 #include "engine/zzlib.h"
+#include "tarnwick/game/asset_entries.h"
 #include "tarnwick/game/settings.h"
 
 namespace
@@ -20,30 +23,6 @@ const char* const DATA_SUBDIRECTORY = "data";
 
 constexpr size_t IMAGE_COUNT = static_cast<size_t>( tarnwick::ImageId::COUNT );
 constexpr size_t AUDIO_COUNT = static_cast<size_t>( tarnwick::AudioId::COUNT );
-
-// Entry names of the ids 1 and up, looked up by id - 1.
-const std::array<const char*, IMAGE_COUNT - 1> imageEntryNames = {
-    "layers.menu.main.0800.q7d",     "layers.menu.main.1024.q7d",     "layers.menu.main.1280.q7d",
-    "bitmap_raw.menu.main.0800.q7d", "bitmap_raw.menu.main.1024.q7d", "bitmap_raw.menu.main.1280.q7d",
-    "animation.sample_cursor.q7d",   "font.prose_antique.10.q7d",     "font.prose_antique.12.q7d",
-    "font.prose_antique.14.q7d",     "font.prose_antique.16.q7d",     "font.prose_antique.18.q7d",
-    "font.prose_antique.20.q7d",     "font.prose_antique.22.q7d",     "font.prose_antique.24.q7d",
-    "font.prose_antique.26.q7d"
-};
-
-const std::array<const char*, AUDIO_COUNT - 1> audioEntryNames = { "sound.main_menu.q7d",
-                                                                   "sound.miscellaneous.button.q7d" };
-
-// Process-wide: the two archives and the caches live until the program ends, so the references handed out stay valid.
-ArchiveFile mainArchive;
-ArchiveFile musicArchive;
-std::array<std::vector<Sprite>, IMAGE_COUNT> spriteCache;
-// Entries already read from the open main archive: one that was missing or refused is not read, inflated and
-// decoded again on every lookup (text measuring looks a font up once per character).
-std::array<bool, IMAGE_COUNT> isSpriteEntryRead{};
-// Sprites of a read list whose pixels were let go: the entry is read again when one of them is asked for.
-std::array<std::vector<bool>, IMAGE_COUNT> isSpriteReleased;
-std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
 
 // Pictures read and decoded on a thread of their own before the archives are opened (prefetchSprites).
 struct PrefetchedPicture
@@ -136,14 +115,56 @@ private:
     std::vector<PrefetchedPicture> _pictures;
 };
 
-// The path the main archive was opened from.
-std::string mainArchivePath;
+// The catalogue's state: the two archives and the caches live until the program ends, so the references handed out
+// stay valid.
+struct Catalogue
+{
+    ArchiveFile mainArchive;
+    ArchiveFile musicArchive;
+    // The path the main archive was opened from.
+    std::string mainArchivePath;
+    std::array<std::vector<Sprite>, IMAGE_COUNT> spriteCache;
+    // Entries already read from the open main archive: one that was missing or refused is not read, inflated and
+    // decoded again on every lookup (text measuring looks a font up once per character).
+    std::array<bool, IMAGE_COUNT> isSpriteEntryRead{};
+    // Sprites of a read list whose pixels were let go: the entry is read again when one of them is asked for.
+    std::array<std::vector<bool>, IMAGE_COUNT> isSpriteReleased;
+    std::array<std::vector<uint8_t>, AUDIO_COUNT> audioCache;
+    // Declared after the archives and caches, so that it is destroyed, and its thread joined, before them.
+    SpritePrefetch spritePrefetch;
+    const Sprite emptySprite;
+    const std::vector<uint8_t> emptyAudio;
+};
 
-// Defined after the archives and caches, so that it is destroyed, and its thread joined, before them.
-SpritePrefetch spritePrefetch;
+// One object for the whole run, made before the program starts and so destroyed after every object made later: the
+// references it hands out stay valid for as long as anything can hold them.
+Catalogue catalogueState;
 
-const Sprite emptySprite;
-const std::vector<uint8_t> emptyAudio;
+Catalogue& catalogue()
+{
+    return catalogueState;
+}
+
+// The slot of an asset id in the catalogue's tables; nothing for ids out of range.
+template <typename Id, size_t count>
+std::optional<size_t> slotOf( const Id id, const bool allowNone )
+{
+    const int32_t value = static_cast<int32_t>( id );
+    if ( value < ( allowNone ? 0 : 1 ) || value >= static_cast<int32_t>( count ) ) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>( value );
+}
+
+std::optional<size_t> imageSlot( const tarnwick::ImageId id, const bool allowNone = true )
+{
+    return slotOf<tarnwick::ImageId, IMAGE_COUNT>( id, allowNone );
+}
+
+std::optional<size_t> audioSlot( const tarnwick::AudioId id, const bool allowNone = true )
+{
+    return slotOf<tarnwick::AudioId, AUDIO_COUNT>( id, allowNone );
+}
 
 // The first path that ends with the name, letter case ignored; a plain suffix match on the whole path.
 std::string pickArchivePath( const std::vector<std::string>& paths, const std::string& name )
@@ -164,7 +185,7 @@ std::vector<Sprite> readSprites( const std::string& name )
     }
     // The stored bytes go before the decoding starts: they, the inflated bytes and the decoded pixels are never all
     // in memory at once.
-    const std::vector<uint8_t> inflated = inflateGzip( mainArchive.getFile( name ) );
+    const std::vector<uint8_t> inflated = inflateGzip( catalogue().mainArchive.getFile( name ) );
     if ( inflated.empty() ) {
         return {};
     }
@@ -205,20 +226,14 @@ namespace tarnwick
 {
 std::string getImageEntryName( ImageId id )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 1 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
-        return {};
-    }
-    return imageEntryNames[static_cast<size_t>( value - 1 )];
+    const std::optional<size_t> slot = imageSlot( id, false );
+    return slot ? tarnwick::imageEntryName( id ) : std::string();
 }
 
 std::string getAudioEntryName( AudioId id )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 1 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
-        return {};
-    }
-    return audioEntryNames[static_cast<size_t>( value - 1 )];
+    const std::optional<size_t> slot = audioSlot( id, false );
+    return slot ? tarnwick::audioEntryName( id ) : std::string();
 }
 
 ArchivePaths findArchivePaths()
@@ -243,12 +258,13 @@ bool openArchives( std::string* problem )
     }
 
     // The music archive is tried only when the main one opened.
-    if ( !openArchive( mainArchive, paths.main, MAIN_ARCHIVE_NAME, problem ) ) {
-        mainArchivePath.clear();
+    Catalogue& state = catalogue();
+    if ( !openArchive( state.mainArchive, paths.main, MAIN_ARCHIVE_NAME, problem ) ) {
+        state.mainArchivePath.clear();
         return false;
     }
-    mainArchivePath = paths.main;
-    return openArchive( musicArchive, paths.music, MUSIC_ARCHIVE_NAME, problem );
+    state.mainArchivePath = paths.main;
+    return openArchive( state.musicArchive, paths.music, MUSIC_ARCHIVE_NAME, problem );
 }
 
 void prefetchSprites( const std::vector<ImageId>& ids )
@@ -261,69 +277,72 @@ void prefetchSprites( const std::vector<ImageId>& ids )
     }
     const std::string path = pictures.empty() ? std::string() : findArchivePaths().main;
     if ( path.empty() ) {
-        spritePrefetch.discard();
+        catalogue().spritePrefetch.discard();
         return;
     }
-    spritePrefetch.start( path, std::move( pictures ) );
+    catalogue().spritePrefetch.start( path, std::move( pictures ) );
 }
 
 void discardPrefetchedSprites()
 {
-    spritePrefetch.discard();
+    catalogue().spritePrefetch.discard();
 }
 
 const Sprite& getSprite( ImageId id, int32_t index )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
-        return emptySprite;
+    Catalogue& state = catalogue();
+    const std::optional<size_t> slot = imageSlot( id );
+    if ( !slot ) {
+        return state.emptySprite;
     }
 
-    std::vector<Sprite>& sprites = spriteCache[static_cast<size_t>( value )];
+    std::vector<Sprite>& sprites = state.spriteCache[*slot];
     // Before the main archive is open nothing is remembered.
-    if ( !isSpriteEntryRead[static_cast<size_t>( value )] && !mainArchive.getEntries().empty() ) {
-        isSpriteEntryRead[static_cast<size_t>( value )] = true;
+    if ( !state.isSpriteEntryRead[*slot] && !state.mainArchive.getEntries().empty() ) {
+        state.isSpriteEntryRead[*slot] = true;
         const std::string name = getImageEntryName( id );
         if ( name.empty() ) {
-            return emptySprite;
+            return state.emptySprite;
         }
 
-        const auto entry = mainArchive.getEntries().find( name );
-        sprites = spritePrefetch.take( id, mainArchivePath,
-                                       entry != mainArchive.getEntries().end() ? &entry->second : nullptr );
+        const auto entry = state.mainArchive.getEntries().find( name );
+        sprites = state.spritePrefetch.take( id, state.mainArchivePath,
+                                             entry != state.mainArchive.getEntries().end() ? &entry->second : nullptr );
         if ( sprites.empty() ) {
             sprites = readSprites( name );
         }
     }
 
     if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {
-        return emptySprite;
+        return state.emptySprite;
     }
 
-    std::vector<bool>& released = isSpriteReleased[static_cast<size_t>( value )];
-    if ( static_cast<size_t>( index ) < released.size() && released[static_cast<size_t>( index )] ) {
-        released[static_cast<size_t>( index )] = false;
+    const size_t position = static_cast<size_t>( index );
+    std::vector<bool>& released = state.isSpriteReleased[*slot];
+    if ( position < released.size() && released[position] ) {
+        released[position] = false;
         std::vector<Sprite> reread = readSprites( getImageEntryName( id ) );
-        if ( static_cast<size_t>( index ) < reread.size() ) {
+        if ( position < reread.size() ) {
             // Moved into the same element: references handed out before still point at it.
-            sprites[static_cast<size_t>( index )] = std::move( reread[static_cast<size_t>( index )] );
+            sprites[position] = std::move( reread[position] );
         }
     }
-    return sprites[static_cast<size_t>( index )];
+    return sprites[position];
 }
 
 void releaseSprite( ImageId id, int32_t index )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+    Catalogue& state = catalogue();
+    const std::optional<size_t> slot = imageSlot( id );
+    if ( !slot ) {
         return;
     }
-    std::vector<Sprite>& sprites = spriteCache[static_cast<size_t>( value )];
+    std::vector<Sprite>& sprites = state.spriteCache[*slot];
     if ( index < 0 || static_cast<size_t>( index ) >= sprites.size() ) {
         return;
     }
 
-    std::vector<bool>& released = isSpriteReleased[static_cast<size_t>( value )];
+    std::vector<bool>& released = state.isSpriteReleased[*slot];
     released.resize( sprites.size(), false );
     released[static_cast<size_t>( index )] = true;
     sprites[static_cast<size_t>( index )] = Sprite();
@@ -331,56 +350,94 @@ void releaseSprite( ImageId id, int32_t index )
 
 void releaseSprites( ImageId id )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 0 || value >= static_cast<int32_t>( IMAGE_COUNT ) ) {
+    Catalogue& state = catalogue();
+    const std::optional<size_t> slot = imageSlot( id );
+    if ( !slot ) {
         return;
     }
     // Swapped out, so that the memory itself is given back.
-    std::vector<Sprite>().swap( spriteCache[static_cast<size_t>( value )] );
-    std::vector<bool>().swap( isSpriteReleased[static_cast<size_t>( value )] );
-    isSpriteEntryRead[static_cast<size_t>( value )] = false;
+    std::vector<Sprite>().swap( state.spriteCache[*slot] );
+    std::vector<bool>().swap( state.isSpriteReleased[*slot] );
+    state.isSpriteEntryRead[*slot] = false;
+}
+
+Sprite takeSprite( ImageId id, int32_t index )
+{
+    Sprite taken;
+    if ( imageSlot( id ) ) {
+        // The list is read (or taken from the read-ahead) as getSprite reads it, then forgotten whole.
+        getSprite( id, index );
+        std::vector<Sprite>& sprites = catalogue().spriteCache[*imageSlot( id )];
+        if ( index >= 0 && static_cast<size_t>( index ) < sprites.size() ) {
+            taken = std::move( sprites[static_cast<size_t>( index )] );
+        }
+        releaseSprites( id );
+    }
+    return taken;
+}
+
+void keepOnlyLayersDrawn( ImageId id, const std::vector<int32_t>& drawnIndices )
+{
+    const std::optional<size_t> slot = imageSlot( id );
+    if ( !slot ) {
+        return;
+    }
+    const int32_t count = static_cast<int32_t>( catalogue().spriteCache[*slot].size() );
+    for ( int32_t index = 0; index < count; ++index ) {
+        if ( std::find( drawnIndices.begin(), drawnIndices.end(), index ) == drawnIndices.end() ) {
+            releaseSprite( id, index );
+        }
+    }
+}
+
+void endStartUpReading()
+{
+    discardPrefetchedSprites();
+    releaseFreeMemory();
 }
 
 const std::vector<uint8_t>& getAudio( AudioId id )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 0 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
-        return emptyAudio;
+    Catalogue& state = catalogue();
+    const std::optional<size_t> slot = audioSlot( id );
+    if ( !slot ) {
+        return state.emptyAudio;
     }
 
-    std::vector<uint8_t>& audio = audioCache[static_cast<size_t>( value )];
+    std::vector<uint8_t>& audio = state.audioCache[*slot];
     if ( !audio.empty() ) {
         return audio;
     }
 
     const std::string name = getAudioEntryName( id );
     if ( name.empty() ) {
-        return emptyAudio;
+        return state.emptyAudio;
     }
 
-    std::vector<uint8_t> stored = mainArchive.getFile( name );
-    if ( stored.empty() && mainArchive.getEntries().count( name ) == 0 ) {
-        stored = musicArchive.getFile( name );
+    std::vector<uint8_t> stored = state.mainArchive.getFile( name );
+    if ( stored.empty() && state.mainArchive.getEntries().count( name ) == 0 ) {
+        stored = state.musicArchive.getFile( name );
     }
     if ( stored.empty() ) {
-        return emptyAudio;
+        return state.emptyAudio;
     }
 
     const std::vector<uint8_t> inflated = inflateGzip( stored );
     if ( inflated.empty() ) {
-        return emptyAudio;
+        return state.emptyAudio;
     }
 
     audio = decodeSound( name, inflated );
     return audio;
 }
+
 void releaseAudio( AudioId id )
 {
-    const int32_t value = static_cast<int32_t>( id );
-    if ( value < 0 || value >= static_cast<int32_t>( AUDIO_COUNT ) ) {
+    const std::optional<size_t> slot = audioSlot( id );
+    if ( !slot ) {
         return;
     }
     // Swapped out, so that the memory itself is given back.
-    std::vector<uint8_t>().swap( audioCache[static_cast<size_t>( value )] );
+    std::vector<uint8_t>().swap( catalogue().audioCache[*slot] );
 }
 } // namespace tarnwick

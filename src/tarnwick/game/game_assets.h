@@ -4,42 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/game/asset_ids.h"
+
 class Sprite;
 
 namespace tarnwick
 {
-// Picture assets of the main archive.
-enum class ImageId : int32_t
-{
-    NONE = 0,
-    MAIN_MENU_LAYERS_0800,
-    MAIN_MENU_LAYERS_1024,
-    MAIN_MENU_LAYERS_1280,
-    MAIN_MENU_BACKGROUND_0800,
-    MAIN_MENU_BACKGROUND_1024,
-    MAIN_MENU_BACKGROUND_1280,
-    SAMPLE_CURSOR,
-    FONT_PROSE_ANTIQUE_10,
-    FONT_PROSE_ANTIQUE_12,
-    FONT_PROSE_ANTIQUE_14,
-    FONT_PROSE_ANTIQUE_16,
-    FONT_PROSE_ANTIQUE_18,
-    FONT_PROSE_ANTIQUE_20,
-    FONT_PROSE_ANTIQUE_22,
-    FONT_PROSE_ANTIQUE_24,
-    FONT_PROSE_ANTIQUE_26,
-    COUNT
-};
-
-// Sound assets, looked up in the main archive first and then in the music archive.
-enum class AudioId : int32_t
-{
-    NONE = 0,
-    MAIN_MENU,
-    BUTTON,
-    COUNT
-};
-
 // Entry name of an asset; empty for NONE and for ids out of range.
 std::string getImageEntryName( ImageId id );
 std::string getAudioEntryName( AudioId id );
@@ -81,6 +51,20 @@ void releaseSprites( ImageId id );
 // sprite stays valid and shows an empty sprite until a later getSprite of the index reads the entry again and puts
 // the sprite back in the same place; the asset's other sprites are not touched.
 void releaseSprite( ImageId id, int32_t index );
+
+// The sprite at the index of a picture that its user draws once and keeps no reference to (the menu background, copied
+// into the frame buffer): handed over rather than cached, so that the decoded picture does not stay in memory beside
+// the copy. A later getSprite or takeSprite reads the entry again. The empty sprite when there is none.
+Sprite takeSprite( ImageId id, int32_t index );
+
+// Drops every sprite of the picture but the drawn ones, as releaseSprite drops one (the menu's decorations are part
+// of its background already, and of a caption area only the place is used, read before): they show as empty
+// sprites until asked for again.
+void keepOnlyLayersDrawn( ImageId id, const std::vector<int32_t>& drawnIndices );
+
+// The pictures of the start-up are read: what was read ahead and not taken goes, and the memory that the stored,
+// inflated and decoded bytes took during the start-up is given back to the system.
+void endStartUpReading();
 
 // A complete playable audio file in memory, or an empty vector. The reference stays valid for the whole run.
 const std::vector<uint8_t>& getAudio( AudioId id );

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/check.h"
 #include "engine/image.h"
 #include "engine/localevent.h"
 #include "engine/screen.h"
-#include "engine/system.h"
 #include "tarnwick/audio/audio_manager.h"
 #include "tarnwick/game/game_assets.h"
 #include "tarnwick/game/game_mainmenu_ui.h"
@@ -19,21 +19,6 @@
 namespace
 {
 using tarnwick::ImageId;
-
-// The menu pictures of each frame-buffer size.
-struct MenuPictures
-{
-    int32_t width;
-    int32_t height;
-    ImageId background;
-    ImageId layers;
-};
-
-const std::array<MenuPictures, 3> menuPictures{
-    { { 800, 600, ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800 },
-      { 1024, 768, ImageId::MAIN_MENU_BACKGROUND_1024, ImageId::MAIN_MENU_LAYERS_1024 },
-      { 1280, 1024, ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280 } }
-};
 
 using tarnwick::MenuButtonLayers;
 
@@ -48,9 +33,9 @@ const std::array<MenuButtonLayers, BUTTON_COUNT> menuButtonLayers = [] {
     return ordered;
 }();
 
-const MenuPictures* findMenuPictures( const Display& display )
+const tarnwick::MenuResolution* findMenuPictures( const Display& display )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == display.width() && pictures.height == display.height() ) {
             return &pictures;
         }
@@ -92,13 +77,91 @@ void updateHighlight( tarnwick::Button& button, const MenuButtonLayers& layers, 
     button.draw( display );
     display.render( getBoundingRect( oldArea, newArea ) );
 }
+
+// The whole frame is the background picture, drawn once: the frame buffer keeps it from then on.
+void drawBackground( const ImageId backgroundId, Display& display )
+{
+    const Sprite background = tarnwick::takeSprite( backgroundId, 0 );
+    copy( background, 0, 0, display, 0, 0, display.width(), display.height() );
+}
+
+// The menu's five buttons, with what they restore under themselves and their captions.
+class MenuButtons
+{
+public:
+    MenuButtons( const ImageId layersId, const Display& display )
+        : _background( crop( display, getButtonsArea( layersId ) ) )
+    {
+        for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+            const MenuButtonLayers& layers = menuButtonLayers[i];
+            _buttons[i] = std::make_unique<tarnwick::Button>( layersId, layers.normal, layers.pressed );
+            _updaters[i] = std::make_unique<tarnwick::BackgroundButtonUpdater>(
+                _background, getLayerArea( layersId, layers.captionArea ), layers.caption );
+            _buttons[i]->subscribe( _updaters[i].get() );
+        }
+        // Of the layered picture only the buttons' looks are ever drawn: the decorations are part of the background
+        // picture already, and of a caption area only its place is used, read above.
+        std::vector<int32_t> drawnLayers;
+        for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+            drawnLayers.insert( drawnLayers.end(), { layers.normal, layers.highlighted, layers.pressed } );
+        }
+        tarnwick::keepOnlyLayersDrawn( layersId, drawnLayers );
+    }
+
+    void draw( Display& display ) const
+    {
+        for ( const auto& button : _buttons ) {
+            button->draw( display );
+        }
+    }
+
+    // Until the window closes: highlights follow the mouse, presses show, and a click clicks.
+    void run( Display& display )
+    {
+        EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+        while ( eventEngine.handleEvents() ) {
+            for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
+                updateHighlight( *_buttons[i], menuButtonLayers[i], _background, display );
+            }
+            for ( const auto& button : _buttons ) {
+                button->drawOnState( eventEngine.mousePressLeft( button->area() ), display );
+            }
+            for ( const auto& button : _buttons ) {
+                if ( eventEngine.mouseClickLeft( button->area() ) ) {
+                    // Every button only clicks.
+                    if ( Audio::isInitialized() ) {
+                        AudioManager::PlaySound( tarnwick::AudioId::BUTTON );
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    // The picture under every layer of every button, not the whole frame.
+    static Rect getButtonsArea( const ImageId layersId )
+    {
+        Rect area;
+        for ( const MenuButtonLayers& layers : menuButtonLayers ) {
+            for ( const int32_t index : { layers.normal, layers.highlighted, layers.pressed, layers.captionArea } ) {
+                area = getBoundingRect( area, getLayerArea( layersId, index ) );
+            }
+        }
+        return area;
+    }
+
+    const Sprite _background;
+    std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> _buttons;
+    std::array<std::unique_ptr<tarnwick::BackgroundButtonUpdater>, BUTTON_COUNT> _updaters;
+};
 } // namespace
 
 namespace Game
 {
 bool isMainMenuSize( const int32_t width, const int32_t height )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == width && pictures.height == height ) {
             return true;
         }
@@ -108,7 +171,7 @@ bool isMainMenuSize( const int32_t width, const int32_t height )
 
 std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const int32_t height )
 {
-    for ( const MenuPictures& pictures : menuPictures ) {
+    for ( const tarnwick::MenuResolution& pictures : tarnwick::MENU_RESOLUTIONS ) {
         if ( pictures.width == width && pictures.height == height ) {
             return { pictures.background, pictures.layers, tarnwick::getFontImageId( tarnwick::MENU_CAPTION_FONT ) };
         }
@@ -119,80 +182,20 @@ std::vector<tarnwick::ImageId> getMainMenuPictures( const int32_t width, const i
 void MainMenu()
 {
     Display& display = Display::instance();
-    const MenuPictures* pictures = findMenuPictures( display );
-
+    const tarnwick::MenuResolution* pictures = findMenuPictures( display );
     if ( ENGINE_CHECK( pictures != nullptr ) ) {
-        copy( tarnwick::getSprite( pictures->background, 0 ), 0, 0, display, 0, 0, display.width(), display.height() );
-        // From here on the copy below is the background: the decoded picture would only take the memory of a frame.
-        tarnwick::releaseSprites( pictures->background );
+        drawBackground( pictures->background, display );
     }
 
-    const ImageId layersId = ENGINE_CHECK( pictures != nullptr ) ? pictures->layers : ImageId::NONE;
-
-    // What the buttons restore under themselves: the picture under every layer of every button, not the whole frame.
-    Rect buttonsArea;
-    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
-        for ( const int32_t index : { layers.normal, layers.highlighted, layers.pressed, layers.captionArea } ) {
-            buttonsArea = getBoundingRect( buttonsArea, getLayerArea( layersId, index ) );
-        }
-    }
-    const Sprite background = crop( display, buttonsArea );
-
-    std::array<std::unique_ptr<tarnwick::Button>, BUTTON_COUNT> buttons;
-    for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
-        buttons[i] =
-            std::make_unique<tarnwick::Button>( layersId, menuButtonLayers[i].normal, menuButtonLayers[i].pressed );
-    }
-
-    std::array<std::unique_ptr<tarnwick::BackgroundButtonUpdater>, BUTTON_COUNT> updaters;
-    for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
-        updaters[i] = std::make_unique<tarnwick::BackgroundButtonUpdater>(
-            background, getLayerArea( layersId, menuButtonLayers[i].captionArea ), menuButtonLayers[i].caption );
-        buttons[i]->subscribe( updaters[i].get() );
-    }
-
-    // Of the layered picture only the buttons' looks are ever drawn: the decorations are part of the background
-    // picture already, and of a caption area only its place is used, read above.
-    for ( const int32_t index :
-          { tarnwick::MENU_PANEL_LAYER, tarnwick::MENU_TITLE_LAYER, tarnwick::MENU_CREST_LAYER } ) {
-        tarnwick::releaseSprite( layersId, index );
-    }
-    for ( const MenuButtonLayers& layers : menuButtonLayers ) {
-        tarnwick::releaseSprite( layersId, layers.captionArea );
-    }
-
-    for ( const auto& button : buttons ) {
-        button->draw( display );
-    }
+    MenuButtons menu( ENGINE_CHECK( pictures != nullptr ) ? pictures->layers : ImageId::NONE, display );
+    menu.draw( display );
     display.render( { 0, 0, display.width(), display.height() } );
-    // Pictures read ahead for another size than the one shown are not needed; then the pictures' stored, inflated
-    // and decoded bytes freed during the set-up are not needed again.
-    tarnwick::discardPrefetchedSprites();
-    releaseFreeMemory();
+    // The set-up has read every picture the menu draws.
+    tarnwick::endStartUpReading();
 
     if ( Audio::isInitialized() ) {
         AudioManager::PlayMusicAsync( tarnwick::AudioId::MAIN_MENU, PlaybackMode::REWIND_AND_PLAY_INFINITE );
     }
-
-    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
-    while ( eventEngine.handleEvents() ) {
-        for ( size_t i = 0; i < BUTTON_COUNT; ++i ) {
-            updateHighlight( *buttons[i], menuButtonLayers[i], background, display );
-        }
-
-        for ( const auto& button : buttons ) {
-            button->drawOnState( eventEngine.mousePressLeft( button->area() ), display );
-        }
-
-        for ( const auto& button : buttons ) {
-            if ( eventEngine.mouseClickLeft( button->area() ) ) {
-                // Every button only clicks.
-                if ( Audio::isInitialized() ) {
-                    AudioManager::PlaySound( tarnwick::AudioId::BUTTON );
-                }
-                break;
-            }
-        }
-    }
+    menu.run( display );
 }
 } // namespace Game

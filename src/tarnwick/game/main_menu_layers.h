@@ -2,10 +2,28 @@
 
 #include <cstdint>
 
-// The layers of the layered main-menu picture and the buttons they make. Data only: the menu and the sample data
-// set's layout both take it from here.
+#include "tarnwick/game/asset_ids.h"
+
+// The main menu's pictures for each frame-buffer size, the layers of the layered picture and the buttons they make.
+// Data only: the menu and the sample data set's layout both take it from here.
 namespace tarnwick
 {
+// The menu pictures of each frame-buffer size the menu is drawn at.
+struct MenuResolution
+{
+    int32_t width;
+    int32_t height;
+    ImageId background;
+    ImageId layers;
+};
+
+inline constexpr int32_t MENU_RESOLUTION_COUNT = 3;
+inline constexpr MenuResolution MENU_RESOLUTIONS[MENU_RESOLUTION_COUNT] = {
+    { 800, 600, ImageId::MAIN_MENU_BACKGROUND_0800, ImageId::MAIN_MENU_LAYERS_0800 },
+    { 1024, 768, ImageId::MAIN_MENU_BACKGROUND_1024, ImageId::MAIN_MENU_LAYERS_1024 },
+    { 1280, 1024, ImageId::MAIN_MENU_BACKGROUND_1280, ImageId::MAIN_MENU_LAYERS_1280 }
+};
+
 // Layers 0 to 2 are decorations that the background picture already shows; then four layers per button.
 inline constexpr int32_t MENU_LAYER_COUNT = 23;
 inline constexpr int32_t MENU_PANEL_LAYER = 0;

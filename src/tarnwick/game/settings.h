@@ -15,6 +15,11 @@ class Settings
 public:
     static Settings& instance();
 
+    static constexpr int32_t MIN_VOLUME = 0;
+    static constexpr int32_t MAX_VOLUME = 10;
+    // Also what a resolution in the file that cannot be read stands for.
+    static constexpr ResolutionInfo DEFAULT_RESOLUTION{ 800, 600, 800, 600 };
+
     Settings( const Settings& ) = delete;
     Settings& operator=( const Settings& ) = delete;
 
@@ -29,42 +34,45 @@ public:
     [[nodiscard]] bool save( const std::string& fileName = "tarnwick.cfg" ) const;
     // The text of the configuration file.
     std::string toString() const;
+    // Brings every choice back to its default, and the display, the cursor, the log and the information overlay
+    // with it. The program path and the data directories stay.
+    void restoreDefaults();
 
     // Brings the window to the requested state, toggling the render engine when it differs.
     void setFullScreen( bool enable );
-    bool isFullScreen() const { return _isFullScreen; }
+    bool isFullScreen() const { return _choices.isFullScreen; }
 
     const std::string& programPath() const { return _programPath; }
     void setProgramPath( const std::string& path ) { _programPath = path; }
 
-    const std::string& language() const { return _language; }
-    void setLanguage( const std::string& language ) { _language = language; }
+    const std::string& language() const { return _choices.language; }
+    void setLanguage( const std::string& language ) { _choices.language = language; }
 
-    int32_t soundVolume() const { return _soundVolume; }
+    int32_t soundVolume() const { return _choices.soundVolume; }
     void setSoundVolume( int32_t volume );
-    int32_t musicVolume() const { return _musicVolume; }
+    int32_t musicVolume() const { return _choices.musicVolume; }
     void setMusicVolume( int32_t volume );
 
-    const ResolutionInfo& resolutionInfo() const { return _resolution; }
-    void setResolutionInfo( const ResolutionInfo& resolution ) { _resolution = resolution; }
+    const ResolutionInfo& resolutionInfo() const { return _choices.resolution; }
+    void setResolutionInfo( const ResolutionInfo& resolution ) { _choices.resolution = resolution; }
 
-    bool is3DAudioEnabled() const { return _is3DAudioEnabled; }
-    void set3DAudio( bool enable ) { _is3DAudioEnabled = enable; }
+    bool is3DAudioEnabled() const { return _choices.is3DAudioEnabled; }
+    void set3DAudio( bool enable ) { _choices.is3DAudioEnabled = enable; }
 
-    bool isTextSupportModeEnabled() const { return _isTextSupportModeEnabled; }
+    bool isTextSupportModeEnabled() const { return _choices.isTextSupportModeEnabled; }
     void setTextSupportMode( bool enable );
 
-    bool isSystemInfoEnabled() const { return _isSystemInfoEnabled; }
+    bool isSystemInfoEnabled() const { return _choices.isSystemInfoEnabled; }
     void setSystemInfo( bool enable );
 
-    bool isCursorSoftRenderingEnabled() const { return _isCursorSoftRenderingEnabled; }
-    void setCursorSoftRendering( bool enable ) { _isCursorSoftRenderingEnabled = enable; }
+    bool isCursorSoftRenderingEnabled() const { return _choices.isCursorSoftRenderingEnabled; }
+    void setCursorSoftRendering( bool enable ) { _choices.isCursorSoftRenderingEnabled = enable; }
 
-    bool isNearestScalingEnabled() const { return _isNearestScalingEnabled; }
+    bool isNearestScalingEnabled() const { return _choices.isNearestScalingEnabled; }
     void setNearestScaling( bool enable );
 
-    bool isFirstGameRun() const { return _isFirstGameRun; }
-    void setFirstGameRun( bool enable ) { _isFirstGameRun = enable; }
+    bool isFirstGameRun() const { return _choices.isFirstGameRun; }
+    void setFirstGameRun( bool enable ) { _choices.isFirstGameRun = enable; }
 
     // Data directories in search order: TARNWICK_DATA, the program's directory, the configuration directory.
     // Computed once, on first use, from the candidates that name existing directories.
@@ -72,6 +80,8 @@ public:
     // Every directory the search considers, in order and each once, whether it exists or not (an empty one
     // stands for a program path without a directory); computed afresh.
     static std::vector<std::string> dataDirectoryCandidates();
+    // The candidates that name existing directories, in order; computed afresh.
+    static std::vector<std::string> existingDataDirectories();
 
     // Files in the subdirectory of every data directory, in data-directory order: the exact name, or with
     // exact match off every regular file whose name ends with the name (letter case ignored).
@@ -81,19 +91,25 @@ public:
     static std::string findFile( const std::string& subDirectory, const std::string& name );
 
 private:
+    // The choices, with their defaults.
+    struct Choices
+    {
+        std::string language;
+        int32_t soundVolume{ 5 };
+        int32_t musicVolume{ 5 };
+        ResolutionInfo resolution{ DEFAULT_RESOLUTION };
+        bool is3DAudioEnabled{ false };
+        bool isFullScreen{ false };
+        bool isTextSupportModeEnabled{ false };
+        bool isSystemInfoEnabled{ false };
+        bool isCursorSoftRenderingEnabled{ false };
+        bool isNearestScalingEnabled{ false };
+        bool isFirstGameRun{ true };
+    };
+
     Settings() = default;
 
     std::string _programPath;
-    std::string _language;
-    int32_t _soundVolume{ 5 };
-    int32_t _musicVolume{ 5 };
-    ResolutionInfo _resolution{ 800, 600, 800, 600 };
-    bool _is3DAudioEnabled{ false };
-    bool _isFullScreen{ false };
-    bool _isTextSupportModeEnabled{ false };
-    bool _isSystemInfoEnabled{ false };
-    bool _isCursorSoftRenderingEnabled{ false };
-    bool _isNearestScalingEnabled{ false };
-    bool _isFirstGameRun{ true };
+    Choices _choices;
 };
 } // namespace tarnwick

@@ -193,7 +193,20 @@ void endAtOnceWhenEndedInsideMainLoop()
     }
 }
 
-int runApplication( int argc, char** argv )
+// Natively the game draws its cursor into the frame. In a browser the page's own cursor (the game's pointer image as
+// a colour cursor) follows the mouse without a frame being drawn, where painting the cursor into the frame would
+// redraw the canvas at every move; the software cursor stays for players whose settings ask for it.
+bool isCursorDrawnIntoTheFrame()
+{
+#ifdef __EMSCRIPTEN__
+    return tarnwick::Settings::instance().isCursorSoftRenderingEnabled();
+#else
+    return true;
+#endif
+}
+
+// Everything before SDL starts: the program's path, the settings, the log and the texts' language.
+void startSettingsAndLog( int argc, char** argv )
 {
     if ( argc > 0 && argv[0] != nullptr ) {
         // Paths are held in the local code page.
@@ -213,6 +226,35 @@ int runApplication( int argc, char** argv )
     // The texts of the language that the settings name, before the hotkeys are read by their translated names.
     // Without its catalogue (logged) the texts stay English.
     static_cast<void>( tarnwick::loadLanguageCatalogue() );
+}
+
+// With the display up and the archives open: the sound, the cursor, the input and the hotkeys, then the main menu
+// until the window closes.
+void runMainMenu()
+{
+    const AudioManager::AudioInitializer audioInitializer;
+
+    const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
+    Display::instance().cursor().enableSoftwareEmulation( isCursorDrawnIntoTheFrame() );
+
+    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
+    eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
+    eventEngine.setKeyCallback( &Game::globalKeyDownEvent );
+
+    Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
+
+    // Registered after every process-wide object that the main loop uses has been made, so that it runs before
+    // their destructors.
+    static const bool isExitGuardRegistered = std::atexit( &endAtOnceWhenEndedInsideMainLoop ) == 0;
+    static_cast<void>( isExitGuardRegistered );
+    isMainLoopRunning = true;
+    Game::MainMenu();
+    isMainLoopRunning = false;
+}
+
+int runApplication( int argc, char** argv )
+{
+    startSettingsAndLog( argc, argv );
 
     const CoreInitializer coreInitializer( { CoreModule::AUDIO, CoreModule::VIDEO } );
     if ( reportUnreachableDisplay() ) {
@@ -236,25 +278,7 @@ int runApplication( int argc, char** argv )
         return 1;
     }
 
-    const AudioManager::AudioInitializer audioInitializer;
-
-    const tarnwick::CursorRestorer cursorRestorer( true, tarnwick::GameCursor::POINTER );
-    Display::instance().cursor().enableSoftwareEmulation( true );
-
-    EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
-    eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
-    eventEngine.setKeyCallback( &Game::globalKeyDownEvent );
-
-    Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
-
-    // Registered after every process-wide object that the main loop uses has been made, so that it runs before
-    // their destructors.
-    static const bool isExitGuardRegistered = std::atexit( &endAtOnceWhenEndedInsideMainLoop ) == 0;
-    static_cast<void>( isExitGuardRegistered );
-    isMainLoopRunning = true;
-    Game::MainMenu();
-    isMainLoopRunning = false;
-
+    runMainMenu();
     return 0;
 }
 } // namespace

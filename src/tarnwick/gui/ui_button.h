@@ -5,13 +5,12 @@
 
 #include "engine/geometry.h"
 #include "engine/image.h"
+#include "tarnwick/game/asset_ids.h"
 
 class Display;
 
 namespace tarnwick
 {
-enum class ImageId : int32_t;
-
 // Anything that reacts to a widget. A widget tells its one subscriber when its state changes and calls it
 // just before and just after it draws itself.
 class ActionObject

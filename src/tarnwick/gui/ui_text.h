@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "tarnwick/game/asset_ids.h"
 
 class Image;
 class Sprite;
 
 namespace tarnwick
 {
-enum class ImageId : int32_t;
 // The interface languages; the full list lives with the language selection.
 enum class SupportedLanguage : uint8_t;
 

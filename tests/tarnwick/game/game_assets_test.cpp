@@ -204,16 +204,15 @@ TEST( GameAssets, AReleasedLayerComesBackInItsPlaceAndTheOthersStay )
 {
     runInFreshProcess( []() {
         // Three one-row layers of different places and widths, each of one colour.
-        std::vector<PaletteImageFixture> layers;
+        std::vector<datakit::PaletteImage> layers;
         for ( int32_t i = 0; i < 3; ++i ) {
-            PaletteImageFixture layer;
-            layer.paletteSize = 2;
-            layer.palette = { 0, 0, 0, static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 };
-            layer.x1 = 5 * i;
-            layer.y1 = 7;
-            layer.x2 = 5 * i + i + 1;
-            layer.y2 = 8;
-            layer.spans = { { 0, static_cast<int16_t>( i + 1 ) } };
+            datakit::PaletteImage layer;
+            layer.palette = { { 0, 0, 0 }, { static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 } };
+            layer.x = 5 * i;
+            layer.y = 7;
+            layer.width = i + 1;
+            layer.height = 1;
+            layer.rows = { { 0, static_cast<int16_t>( i + 1 ) } };
             layer.indices.assign( static_cast<size_t>( i + 1 ), 1 );
             layers.push_back( layer );
         }
@@ -261,6 +260,63 @@ TEST( GameAssets, AReleasedLayerComesBackInItsPlaceAndTheOthersStay )
         tarnwick::releaseSprite( id, 2 );
         tarnwick::releaseSprites( id );
         EXPECT_EQ( tarnwick::getSprite( id, 2 ).width(), 3 );
+    } );
+}
+
+// What the menu asks of the catalogue: its background handed over for one copy, and only its drawn layers kept.
+TEST( GameAssets, ATakenPictureIsHandedOverAndOnlyDrawnLayersKeepTheirPixels )
+{
+    runInFreshProcess( []() {
+        std::vector<datakit::PaletteImage> layers;
+        for ( int32_t i = 0; i < 4; ++i ) {
+            datakit::PaletteImage layer;
+            layer.palette = { { 0, 0, 0 }, { static_cast<uint8_t>( 10 * ( i + 1 ) ), 0, 0 } };
+            layer.x = 3 * i;
+            layer.y = i;
+            layer.width = 2;
+            layer.height = 1;
+            layer.rows = { { 0, 2 } };
+            layer.indices.assign( 2, 1 );
+            layers.push_back( layer );
+        }
+        ArchiveBuilder archive = mainArchiveWithBackground();
+        archive.addEntry( "layers.menu.main.1280.q7d", gzipBytes( imageListBytes( layers ) ) );
+
+        const DataEnvironment environment;
+        environment.writeArchive( "valdmoor.q7r", archive );
+        environment.writeArchive( "music.q7r", musicArchive() );
+        ASSERT_TRUE( tarnwick::openArchives() );
+
+        const Sprite taken = tarnwick::takeSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 );
+        EXPECT_EQ( taken.width(), 4 );
+        EXPECT_EQ( taken.pixels()[2], 2u | ( 4u << 8 ) | ( 6u << 16 ) );
+        // Taken again, or looked up, the picture is read anew; an index or id without a sprite gives the empty one.
+        EXPECT_EQ( tarnwick::takeSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+        EXPECT_EQ( tarnwick::getSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 0 ).width(), 4 );
+        EXPECT_TRUE( tarnwick::takeSprite( ImageId::MAIN_MENU_BACKGROUND_0800, 1 ).empty() );
+        EXPECT_TRUE( tarnwick::takeSprite( static_cast<ImageId>( 99 ), 0 ).empty() );
+
+        const ImageId id = ImageId::MAIN_MENU_LAYERS_1280;
+        std::vector<const Sprite*> looks;
+        for ( int32_t index = 0; index < 4; ++index ) {
+            looks.push_back( &tarnwick::getSprite( id, index ) );
+        }
+        tarnwick::keepOnlyLayersDrawn( id, { 1, 3, 7 } );
+        for ( int32_t index = 0; index < 4; ++index ) {
+            SCOPED_TRACE( index );
+            const Sprite& layer = *looks[static_cast<size_t>( index )];
+            // Only the drawn layers stay; the others show as empty sprites.
+            EXPECT_EQ( layer.empty(), index % 2 == 0 );
+            if ( index % 2 == 1 ) {
+                EXPECT_EQ( layer.x(), 3 * index );
+                EXPECT_EQ( layer.pixels()[0], 0xFF000000u | static_cast<uint32_t>( 10 * ( index + 1 ) ) );
+            }
+        }
+        // A dropped layer asked for again comes back into the same element.
+        EXPECT_EQ( &tarnwick::getSprite( id, 2 ), looks[2] );
+        EXPECT_EQ( looks[2]->width(), 2 );
+        EXPECT_EQ( looks[2]->pixels()[0], 0xFF00001Eu );
+        tarnwick::keepOnlyLayersDrawn( static_cast<ImageId>( -1 ), {} );
     } );
 }
 

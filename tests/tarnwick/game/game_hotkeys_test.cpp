@@ -132,6 +132,35 @@ TEST_F( HotKeysTest, HandEditedFileIsReadAndRewrittenCanonically )
     EXPECT_EQ( readTextFile( configFile( "tarnwick.key" ) ), DEFAULT_TEXT );
 }
 
+// A hotkey file written on Windows (a carriage return before each newline), one written elsewhere and one mixing
+// both give the same bindings and the same rewritten file.
+TEST_F( HotKeysTest, EitherLineEndGivesTheSameBindings )
+{
+    const std::vector<std::string> lines = { "# my notes", "default left = a", "Toggle Fullscreen = F6",
+                                             "default okay event = escape", "" };
+    const TempDirectory elsewhere;
+    const std::string path = elsewhere.file( "tarnwick.key" );
+    std::vector<std::string> rewritten;
+    for ( const char* lineEnd : { "\n", "\r\n", "mixed" } ) {
+        SCOPED_TRACE( lineEnd );
+        std::string text;
+        for ( size_t i = 0; i < lines.size(); ++i ) {
+            text += lines[i] + ( std::string( lineEnd ) != "mixed" ? lineEnd : ( i % 2 == 0 ? "\r\n" : "\n" ) );
+        }
+        writeTextFile( path, text );
+        Game::HotKeysLoad( path );
+        EXPECT_EQ( Game::getHotKeyForEvent( HotKeyEvent::DEFAULT_LEFT ), Key::KEY_A );
+        EXPECT_EQ( Game::getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ), Key::KEY_F6 );
+        EXPECT_EQ( Game::getHotKeyForEvent( HotKeyEvent::DEFAULT_OKAY ), Key::KEY_ESCAPE );
+        TinyConfig config( '=', '#' );
+        ASSERT_TRUE( config.Load( path ) );
+        EXPECT_TRUE( Game::findRefusedHotKeyLines( config ).empty() );
+        rewritten.push_back( readTextFile( configFile( "tarnwick.key" ) ) );
+    }
+    EXPECT_EQ( rewritten[0], rewritten[1] );
+    EXPECT_EQ( rewritten[0], rewritten[2] );
+}
+
 TEST_F( HotKeysTest, TwoEventsOnOneKeyBothReact )
 {
     Game::setHotKeyForEvent( HotKeyEvent::DEFAULT_DOWN, Key::KEY_ESCAPE );

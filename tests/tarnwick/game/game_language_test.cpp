@@ -113,7 +113,7 @@ struct CatalogueEnvironment
             << error;
     }
 
-    std::string logText() const { return readTextFile( home.file( ".tarnwick/tarnwick.log" ) ); }
+    std::string logText() const { return readTextLines( home.file( ".tarnwick/tarnwick.log" ) ); }
 
     TempDirectory home;
     TempDirectory data;

@@ -65,67 +65,80 @@ const char* const DEFAULT_TEXT =
     "# First time game run (show additional hints): on/off\n"
     "first time game run = on\n";
 
-// HOME in a temporary directory, SDL video on the dummy driver and a 800 x 600 frame buffer.
-struct SettingsEnvironment
+// One HOME for the whole test program, since the configuration directory is fixed at its first use; SDL video on
+// the dummy driver and a 800 x 600 frame buffer. Every test starts from the default settings and no file.
+class SettingsTest : public ::testing::Test
 {
-    SettingsEnvironment()
+protected:
+    static void SetUpTestSuite()
     {
-        setenv( "HOME", home.path().c_str(), 1 );
-        unsetenv( "TARNWICK_DATA" );
-        std::filesystem::create_directories( home.file( ".tarnwick" ) );
+        home = new TempDirectory;
+        setenv( "HOME", home->path().c_str(), 1 );
+        std::filesystem::create_directories( home->file( ".tarnwick" ) );
         SDL_Init( SDL_INIT_VIDEO );
         Display::instance().setResolution( { 800, 600, 800, 600 } );
     }
-    ~SettingsEnvironment() { SDL_Quit(); }
 
-    std::string configPath() const { return home.file( ".tarnwick/tarnwick.cfg" ); }
+    static void TearDownTestSuite()
+    {
+        SDL_Quit();
+        delete home;
+        home = nullptr;
+    }
 
-    TempDirectory home;
+    void SetUp() override
+    {
+        unsetenv( "TARNWICK_DATA" );
+        Settings::instance().restoreDefaults();
+        std::filesystem::remove( configPath() );
+    }
+
+    void TearDown() override { Settings::instance().restoreDefaults(); }
+
+    static std::string configPath() { return home->file( ".tarnwick/tarnwick.cfg" ); }
+
+    static TempDirectory* home;
 };
+
+TempDirectory* SettingsTest::home = nullptr;
 } // namespace
 
-TEST( Settings, DefaultFileHasItsExactText )
+TEST_F( SettingsTest, DefaultFileHasItsExactText )
 {
-    runInFreshProcess( []() {
-        const SettingsEnvironment environment;
-        EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
-        ASSERT_TRUE( Settings::instance().save() );
-        EXPECT_EQ( readTextFile( environment.configPath() ), DEFAULT_TEXT );
-        EXPECT_FALSE( Settings::instance().save( "" ) );
-    } );
+    EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
+    ASSERT_TRUE( Settings::instance().save() );
+    EXPECT_EQ( readTextFile( configPath() ), withSystemLineEnds( DEFAULT_TEXT ) );
+    EXPECT_FALSE( Settings::instance().save( "" ) );
 }
 
-TEST( Settings, SavedFileLoadsBackToTheSameText )
+TEST_F( SettingsTest, SavedFileLoadsBackToTheSameText )
 {
-    runInFreshProcess( []() {
-        const SettingsEnvironment environment;
-        Settings& settings = Settings::instance();
-        settings.setSoundVolume( 3 );
-        settings.setMusicVolume( 9 );
-        settings.setLanguage( "de" );
-        settings.set3DAudio( true );
-        settings.setSystemInfo( true );
-        settings.setNearestScaling( true );
-        settings.setFirstGameRun( false );
-        ASSERT_TRUE( settings.save() );
-        const std::string saved = readTextFile( environment.configPath() );
+    Settings& settings = Settings::instance();
+    settings.setSoundVolume( 3 );
+    settings.setMusicVolume( 9 );
+    settings.setLanguage( "de" );
+    settings.set3DAudio( true );
+    settings.setSystemInfo( true );
+    settings.setNearestScaling( true );
+    settings.setFirstGameRun( false );
+    settings.setTextSupportMode( true );
+    settings.setCursorSoftRendering( true );
+    ASSERT_TRUE( settings.save() );
+    const std::string saved = readTextLines( configPath() );
 
-        settings.setSoundVolume( 5 );
-        settings.setMusicVolume( 5 );
-        settings.set3DAudio( false );
-        settings.setSystemInfo( false );
-        settings.setNearestScaling( false );
-        settings.setFirstGameRun( true );
-        settings.setLanguage( "" );
+    settings.restoreDefaults();
+    EXPECT_EQ( settings.toString(), DEFAULT_TEXT );
+    EXPECT_FALSE( tarnwick::systemInfoHooks().isEnabled );
+    EXPECT_FALSE( Display::instance().engine().isNearestScaling() );
 
-        ASSERT_TRUE( settings.load( environment.configPath() ) );
-        EXPECT_EQ( settings.toString(), saved );
-        EXPECT_TRUE( tarnwick::systemInfoHooks().isEnabled );
-        EXPECT_TRUE( Display::instance().engine().isNearestScaling() );
-    } );
+    ASSERT_TRUE( settings.load( configPath() ) );
+    EXPECT_EQ( settings.toString(), saved );
+    EXPECT_TRUE( tarnwick::systemInfoHooks().isEnabled );
+    EXPECT_TRUE( Display::instance().engine().isNearestScaling() );
+    EXPECT_TRUE( Display::instance().cursor().isSoftwareEmulation() );
 }
 
-TEST( Settings, HandEditedValuesReadAsDocumented )
+TEST_F( SettingsTest, HandEditedValuesReadAsDocumented )
 {
     struct Case
     {
@@ -145,7 +158,16 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
         { "lang = fr", []( const Settings& s ) { EXPECT_EQ( s.language(), "fr" ); }, false },
         { "screen scaling type = Nearest", []( const Settings& s ) { EXPECT_FALSE( s.isNearestScalingEnabled() ); },
           true },
+        { "screen scaling type = nearest", []( const Settings& s ) { EXPECT_TRUE( s.isNearestScalingEnabled() ); },
+          false },
         { "3d audio = on\r", []( const Settings& s ) { EXPECT_TRUE( s.is3DAudioEnabled() ); }, false },
+        { "system info = yes", []( const Settings& s ) { EXPECT_FALSE( s.isSystemInfoEnabled() ); }, true },
+        { "cursor soft rendering = on",
+          []( const Settings& s ) {
+              EXPECT_TRUE( s.isCursorSoftRenderingEnabled() );
+              EXPECT_TRUE( Display::instance().cursor().isSoftwareEmulation() );
+          },
+          false },
         { "resolution = 0x0:0x0",
           []( const Settings& s ) {
               EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 0, 0, 0, 0 } ) );
@@ -161,59 +183,87 @@ TEST( Settings, HandEditedValuesReadAsDocumented )
               EXPECT_EQ( s.resolutionInfo(), ( ResolutionInfo{ 800, 600, 800, 600 } ) );
           },
           true },
+        { "volume = 3", []( const Settings& s ) { EXPECT_EQ( s.toString(), DEFAULT_TEXT ); }, true },
     };
 
-    for ( size_t i = 0; i < cases.size(); ++i ) {
-        SCOPED_TRACE( cases[i].line );
-        runInFreshProcess( [&cases, i]() {
-            const SettingsEnvironment environment;
-            writeTextFile( environment.configPath(), std::string( cases[i].line ) + "\n" );
-            ASSERT_TRUE( Settings::instance().load( environment.configPath() ) );
-            cases[i].check( Settings::instance() );
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.line );
+        Settings::instance().restoreDefaults();
+        writeTextFile( configPath(), std::string( testCase.line ) + "\n" );
+        ASSERT_TRUE( Settings::instance().load( configPath() ) );
+        testCase.check( Settings::instance() );
 
-            TinyConfig config( '=', '#' );
-            ASSERT_TRUE( config.Load( environment.configPath() ) );
-            const std::vector<TinyConfig::RefusedLine> refused = Settings::findRefusedLines( config );
-            EXPECT_EQ( !refused.empty(), cases[i].isRefused );
-            if ( !refused.empty() ) {
-                EXPECT_EQ( refused.front().line.number, 1u );
-                EXPECT_EQ( refused.front().line.text, trim( cases[i].line ) );
-            }
-        } );
+        TinyConfig config( '=', '#' );
+        ASSERT_TRUE( config.Load( configPath() ) );
+        const std::vector<TinyConfig::RefusedLine> refused = Settings::findRefusedLines( config );
+        EXPECT_EQ( !refused.empty(), testCase.isRefused );
+        if ( !refused.empty() ) {
+            EXPECT_EQ( refused.front().line.number, 1u );
+            EXPECT_EQ( refused.front().line.text, trim( testCase.line ) );
+        }
     }
 }
 
-TEST( Settings, MissingFileLoadsNothing )
+// A settings file written on Windows (a carriage return before each newline), one written elsewhere and one mixing
+// both give the same settings, and none of their lines is reported as not taken.
+TEST_F( SettingsTest, EitherLineEndGivesTheSameSettings )
 {
-    runInFreshProcess( []() {
-        const SettingsEnvironment environment;
-        EXPECT_FALSE( Settings::instance().load( environment.home.file( "missing.cfg" ) ) );
-        EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
-    } );
+    const std::vector<std::string> lines = { "# my notes", "sound volume = 3", "music volume = 8",
+                                             "lang = de",  "3d audio = on",    "" };
+    std::vector<std::string> loaded;
+    for ( const char* lineEnd : { "\n", "\r\n", "mixed" } ) {
+        SCOPED_TRACE( lineEnd );
+        std::string text;
+        for ( size_t i = 0; i < lines.size(); ++i ) {
+            text += lines[i] + ( std::string( lineEnd ) != "mixed" ? lineEnd : ( i % 2 == 0 ? "\r\n" : "\n" ) );
+        }
+        writeTextFile( configPath(), text );
+        Settings& settings = Settings::instance();
+        settings.restoreDefaults();
+        ASSERT_TRUE( settings.load( configPath() ) );
+        EXPECT_EQ( settings.soundVolume(), 3 );
+        EXPECT_EQ( settings.musicVolume(), 8 );
+        EXPECT_EQ( settings.language(), "de" );
+        EXPECT_TRUE( settings.is3DAudioEnabled() );
+        TinyConfig config( '=', '#' );
+        ASSERT_TRUE( config.Load( configPath() ) );
+        EXPECT_TRUE( Settings::findRefusedLines( config ).empty() );
+        loaded.push_back( settings.toString() );
+    }
+    EXPECT_EQ( loaded[0], loaded[1] );
+    EXPECT_EQ( loaded[0], loaded[2] );
+}
+
+TEST_F( SettingsTest, MissingFileLoadsNothing )
+{
+    EXPECT_FALSE( Settings::instance().load( home->file( "missing.cfg" ) ) );
+    EXPECT_EQ( Settings::instance().toString(), DEFAULT_TEXT );
 }
 
 // The full disk is stood in for by a POSIX file-size limit, which Windows does not have.
 #if !defined( _WIN32 )
-TEST( Settings, SaveThatFailsPartWayKeepsTheOldFile )
+TEST_F( SettingsTest, SaveThatFailsPartWayKeepsTheOldFile )
 {
-    runInFreshProcess( []() {
-        const SettingsEnvironment environment;
-        const std::string oldText = "# the user's own settings\nsound volume = 2\n";
-        writeTextFile( environment.configPath(), oldText );
+    const std::string oldText = "# the user's own settings\nsound volume = 2\n";
+    writeTextFile( configPath(), oldText );
 
-        // A file-size limit makes the write fail after a few bytes, as a full disk would; root is not exempt.
-        std::signal( SIGXFSZ, SIG_IGN );
-        rlimit limit{ 64, 64 };
-        ASSERT_EQ( setrlimit( RLIMIT_FSIZE, &limit ), 0 );
+    // A file-size limit makes the write fail after a few bytes, as a full disk would; root is not exempt.
+    std::signal( SIGXFSZ, SIG_IGN );
+    rlimit previous{};
+    ASSERT_EQ( getrlimit( RLIMIT_FSIZE, &previous ), 0 );
+    rlimit limit{ 64, previous.rlim_max };
+    ASSERT_EQ( setrlimit( RLIMIT_FSIZE, &limit ), 0 );
+    const bool saved = Settings::instance().save();
+    ASSERT_EQ( setrlimit( RLIMIT_FSIZE, &previous ), 0 );
+    std::signal( SIGXFSZ, SIG_DFL );
 
-        EXPECT_FALSE( Settings::instance().save() );
-        EXPECT_EQ( readTextFile( environment.configPath() ), oldText );
-        EXPECT_FALSE( std::filesystem::exists( environment.configPath() + ".tmp" ) );
-    } );
+    EXPECT_FALSE( saved );
+    EXPECT_EQ( readTextFile( configPath() ), oldText );
+    EXPECT_FALSE( std::filesystem::exists( configPath() + ".tmp" ) );
 }
 #endif
 
-TEST( Settings, DataDirectoriesKeepTheirOrderWithoutDuplicates )
+TEST_F( SettingsTest, DataDirectoriesKeepTheirOrderWithoutDuplicates )
 {
     struct Case
     {
@@ -225,59 +275,55 @@ TEST( Settings, DataDirectoriesKeepTheirOrderWithoutDuplicates )
                            { "TARNWICK_DATA names the program's directory", true, true },
                            { "TARNWICK_DATA names its own directory", true, false } };
 
+    const TempDirectory other;
+    const std::string programDirectory = other.file( "program" );
+    std::filesystem::create_directories( programDirectory );
+    Settings::instance().setProgramPath( programDirectory + "/tarnwick" );
     for ( const Case& testCase : cases ) {
         SCOPED_TRACE( testCase.name );
-        runInFreshProcess( [&testCase]() {
-            const SettingsEnvironment environment;
-            const TempDirectory other;
-            const std::string programDirectory = environment.home.file( "program" );
-            std::filesystem::create_directories( programDirectory );
-            Settings::instance().setProgramPath( programDirectory + "/tarnwick" );
+        std::string dataDirectory = other.file( testCase.dataDirectoryExists ? "data" : "missing" );
+        if ( testCase.dataDirectoryExists ) {
+            std::filesystem::create_directories( dataDirectory );
+        }
+        if ( testCase.dataDirectoryIsProgramDirectory ) {
+            dataDirectory = programDirectory;
+        }
+        setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
 
-            std::string dataDirectory = other.file( testCase.dataDirectoryExists ? "" : "missing" );
-            if ( testCase.dataDirectoryIsProgramDirectory ) {
-                dataDirectory = programDirectory;
-            }
-            if ( !dataDirectory.empty() && dataDirectory.back() == '/' ) {
-                dataDirectory.pop_back();
-            }
-            setenv( "TARNWICK_DATA", dataDirectory.c_str(), 1 );
-
-            std::vector<std::string> expected;
-            if ( testCase.dataDirectoryExists && !testCase.dataDirectoryIsProgramDirectory ) {
-                expected.push_back( dataDirectory );
-            }
-            expected.push_back( programDirectory );
-            expected.push_back( environment.home.file( ".tarnwick" ) );
-            EXPECT_EQ( Settings::dataDirectories(), expected );
-        } );
+        std::vector<std::string> expected;
+        if ( testCase.dataDirectoryExists && !testCase.dataDirectoryIsProgramDirectory ) {
+            expected.push_back( dataDirectory );
+        }
+        expected.push_back( programDirectory );
+        expected.push_back( home->file( ".tarnwick" ) );
+        EXPECT_EQ( Settings::existingDataDirectories(), expected );
     }
+    Settings::instance().setProgramPath( "" );
 }
 
-TEST( Settings, LastDataDirectoryWinsWhenFindingAFile )
+// The data directories are fixed at their first use in a process: this one runs in a fresh process of its own.
+TEST_F( SettingsTest, LastDataDirectoryWinsWhenFindingAFile )
 {
     runInFreshProcess( []() {
-        const SettingsEnvironment environment;
         const TempDirectory data;
         setenv( "TARNWICK_DATA", data.path().c_str(), 1 );
         writeTextFile( data.file( "tarnwick.cfg" ), "sound volume = 1\n" );
-        writeTextFile( environment.configPath(), "sound volume = 2\n" );
+        writeTextFile( configPath(), "sound volume = 2\n" );
         std::filesystem::create_directories( data.file( "data" ) );
-        std::filesystem::create_directories( environment.home.file( ".tarnwick/data" ) );
+        std::filesystem::create_directories( home->file( ".tarnwick/data" ) );
         writeTextFile( data.file( "data/valdmoor.q7r" ), "a" );
-        writeTextFile( environment.home.file( ".tarnwick/data/MUSIC.Q7R" ), "b" );
+        writeTextFile( home->file( ".tarnwick/data/MUSIC.Q7R" ), "b" );
 
         // Found files are named with the system's own separators.
         const auto native = []( const std::string& path ) {
             return std::filesystem::path( path ).make_preferred().string();
         };
-        EXPECT_EQ( Settings::findFile( "", "tarnwick.cfg" ), native( environment.configPath() ) );
-        EXPECT_EQ(
-            Settings::findFiles( "", "tarnwick.cfg", true ),
-            ( std::vector<std::string>{ native( data.file( "tarnwick.cfg" ) ), native( environment.configPath() ) } ) );
+        EXPECT_EQ( Settings::findFile( "", "tarnwick.cfg" ), native( configPath() ) );
+        EXPECT_EQ( Settings::findFiles( "", "tarnwick.cfg", true ),
+                   ( std::vector<std::string>{ native( data.file( "tarnwick.cfg" ) ), native( configPath() ) } ) );
         EXPECT_EQ( Settings::findFile( "", "tarnwick.key" ), "tarnwick.key" );
         EXPECT_EQ( Settings::findFiles( "data", ".q7r", false ),
                    ( std::vector<std::string>{ native( data.file( "data/valdmoor.q7r" ) ),
-                                               native( environment.home.file( ".tarnwick/data/MUSIC.Q7R" ) ) } ) );
+                                               native( home->file( ".tarnwick/data/MUSIC.Q7R" ) ) } ) );
     } );
 }

@@ -1,0 +1,226 @@
+// Figures of the site in headless Chromium (a benchmark, not a test: it prints figures and checks nothing):
+//   first menu frame on a fresh profile and after a reload, bytes moved by a reload, whether a reload without the
+//   server starts the engine, the CPU time of the whole browser while the menu is idle (sound not yet allowed,
+//   then with the menu's music playing), and while the mouse moves over the canvas against the same motion over
+//   about:blank; with --native PROGRAM also the native program's idle under Xvfb, with SDL's dummy audio driver.
+// Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10]
+// The site's own serve.mjs serves DIR (default build-web); the frames are those of scripts/web.sh.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
+
+import {
+  FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, menuLayout, moveTo, openPage,
+  readPpm, sleep, startCountingProxy, startServer, waitForRuntime,
+} from './support.mjs';
+
+const { values: options } = parseArgs({ options: {
+  site: { type: 'string' },
+  native: { type: 'string' },
+  seconds: { type: 'string', default: '10' },
+  runs: { type: 'string', default: '3' },
+} });
+const siteDir = resolve(options.site ?? process.env.TARNWICK_WEB_SITE ?? 'build-web');
+const seconds = Number(options.seconds);
+const runs = Number(options.runs);
+const layout = menuLayout();
+const normalFrame = readPpm(join(FRAMES_DIR, 'menu-normal.ppm'));
+const AWAY = { x: layout.away[0], y: layout.away[1] };
+const TICKS_PER_SECOND = 100;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// CPU seconds used so far by the process and all its descendants.
+function treeCpuSeconds(rootPid) {
+  const parents = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) {
+      continue;
+    }
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  let total = 0;
+  for (const [pid, used] of ticks) {
+    for (let ancestor = pid; ancestor > 1; ancestor = parents.get(ancestor) ?? 0) {
+      if (ancestor === rootPid) {
+        total += used;
+        break;
+      }
+    }
+  }
+  return total / TICKS_PER_SECOND;
+}
+
+// Percent of one core used by the tree while the action runs for the given seconds.
+async function cpuPercent(rootPid, durationSeconds, action = () => sleep(durationSeconds * 1000)) {
+  const before = treeCpuSeconds(rootPid);
+  const started = process.hrtime.bigint();
+  await action();
+  const wall = Number(process.hrtime.bigint() - started) / 1e9;
+  return (100 * (treeCpuSeconds(rootPid) - before)) / wall;
+}
+
+// Until the page's service worker is active; at most 5 s (a site without one has none to wait for).
+async function swReady(page) {
+  await page.evaluate(() => Promise.race([navigator.serviceWorker ? navigator.serviceWorker.ready : null,
+    new Promise((done) => setTimeout(done, 5000))]));
+}
+
+async function waitForMenu(page, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  await page.mouse.move(1, 1);
+  while (Date.now() < deadline) {
+    try {
+      await moveTo(page, AWAY);
+      if (compareFrames(await canvasFrame(page), normalFrame, [cursorArea(AWAY)]).count === 0) {
+        return true;
+      }
+    } catch {
+      // The canvas is not there yet.
+    }
+  }
+  return false;
+}
+
+// Mouse motion in small circles away from the buttons, at about 60 moves a second.
+async function moveInCircles(page, durationSeconds, box) {
+  const end = Date.now() + durationSeconds * 1000;
+  for (let step = 0; Date.now() < end; ++step) {
+    const angle = step / 10;
+    await page.mouse.move(box.x + 120 + 60 * Math.cos(angle), box.y + 120 + 60 * Math.sin(angle));
+    await sleep(16);
+  }
+}
+
+async function benchBrowser() {
+  const server = await startServer(siteDir);
+  let proxy = await startCountingProxy(server.url);
+  const chromium = await launchBrowser();
+  const pid = chromium.browser.process().pid;
+  const figures = {};
+  try {
+    const fresh = [];
+    const reloads = [];
+    let reloadBytes = [];
+    for (let run = 0; run < runs; ++run) {
+      const context = await chromium.browser.createBrowserContext();
+      const page = await openPage(context, 'about:blank', []);
+      let started = Date.now();
+      await page.goto(proxy.url);
+      fresh.push((await waitForMenu(page)) ? Date.now() - started : NaN);
+      await swReady(page);
+      await sleep(500);
+      proxy.reset();
+      started = Date.now();
+      await page.reload();
+      reloads.push((await waitForMenu(page)) ? Date.now() - started : NaN);
+      reloadBytes.push(proxy.log.bytes);
+      await context.close();
+    }
+    figures['first menu frame, fresh profile (ms, median)'] = median(fresh);
+    figures['first menu frame, reload (ms, median)'] = median(reloads);
+    figures['bytes moved by a reload (median)'] = median(reloadBytes);
+
+    const context = await chromium.browser.createBrowserContext();
+    const page = await openPage(context, proxy.url, []);
+    await waitForRuntime(page);
+    await waitForMenu(page);
+    // A player's later visit: the site is kept (where the site keeps itself), and the start's own work (storage,
+    // the service worker) is over before the measurement.
+    await swReady(page);
+    await sleep(3000);
+    await page.reload();
+    await waitForRuntime(page);
+    await waitForMenu(page);
+    await sleep(8000);
+    figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds);
+
+    // A click away from the buttons lets the sound start: the menu's music plays.
+    await moveTo(page, AWAY);
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.waitForFunction(() => window.__soundMeter.loudBlocks > 10, { timeout: 20000 }).catch(() => {});
+    const loudBefore = await page.evaluate(() => window.__soundMeter.loudBlocks);
+    await sleep(2000);
+    figures['idle menu, music playing (% of one core)'] = await cpuPercent(pid, seconds);
+    figures['music heard during that (audio blocks with sound)'] =
+      (await page.evaluate(() => window.__soundMeter.loudBlocks)) - loudBefore;
+
+    const box = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+    const drawsBefore = await page.evaluate(() => window.__draws);
+    figures['mouse motion over the menu (% of one core)'] = await cpuPercent(pid, seconds,
+      () => moveInCircles(page, seconds, box));
+    figures['draws during that motion'] = (await page.evaluate(() => window.__draws)) - drawsBefore;
+    const blank = await context.newPage();
+    await blank.setViewport({ width: 800, height: 800 });
+    await page.close();
+    await sleep(1000);
+    figures['the same motion over about:blank (% of one core)'] = await cpuPercent(pid, seconds,
+      () => moveInCircles(blank, seconds, box));
+    figures['about:blank idle (% of one core)'] = await cpuPercent(pid, seconds);
+    await context.close();
+
+    // Offline: a player who visited once reloads with no server running.
+    const offlineContext = await chromium.browser.createBrowserContext();
+    const offlinePage = await openPage(offlineContext, proxy.url, []);
+    await waitForRuntime(offlinePage);
+    await swReady(offlinePage);
+    await sleep(500);
+    await proxy.stop();
+    await server.stop();
+    proxy = null;
+    await offlinePage.reload().catch(() => {});
+    figures['a reload without the server starts the engine'] = await offlinePage.waitForFunction(
+      () => window.Module && Module.calledRun === true, { timeout: 30000 }).then(() => true, () => false);
+    await offlineContext.close();
+  } finally {
+    await chromium.close();
+    await proxy?.stop();
+    await server.stop();
+  }
+  return figures;
+}
+
+// The native program idle at its menu under a private X server, with SDL's dummy audio driver mixing its music.
+async function benchNative(program) {
+  const home = mkdtempSync(join(tmpdir(), 'tarnwick-bench-home-'));
+  const display = ':' + (90 + Math.floor(Math.random() * 100));
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+    { stdio: 'ignore' });
+  await sleep(1000);
+  const figures = {};
+  const environment = { ...process.env, DISPLAY: display, HOME: home, TARNWICK_DATA: resolve(SAMPLE_DATA_DIR, '..') };
+  for (const [name, audio] of [['native idle menu, no audio device', 'none'],
+    ['native idle menu, music mixed by the dummy driver', 'dummy']]) {
+    const child = spawn(program, [], { env: { ...environment, SDL_AUDIODRIVER: audio }, stdio: 'ignore' });
+    await sleep(3000);
+    figures[name + ' (% of one core)'] = await cpuPercent(child.pid, seconds);
+    child.kill();
+    await new Promise((done) => child.on('exit', done));
+  }
+  xvfb.kill();
+  rmSync(home, { recursive: true, force: true });
+  return figures;
+}
+
+const figures = await benchBrowser();
+if (options.native) {
+  Object.assign(figures, await benchNative(resolve(options.native)));
+}
+console.log(`site: ${siteDir}`);
+for (const [name, value] of Object.entries(figures)) {
+  console.log(`${name}: ${typeof value === 'number' ? Math.round(value * 10) / 10 : value}`);
+}
