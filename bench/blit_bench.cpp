@@ -1,5 +1,6 @@
 // Alpha blending of a full 800 x 600 frame: the engine's blit against SDL's blended blit, with a plain memory
 // copy of the same frame as the floor.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -59,24 +60,45 @@ void BM_EngineBlit( benchmark::State& state )
 }
 BENCHMARK( BM_EngineBlit );
 
-// Each blending path this machine offers, on the same frame (blit takes the last).
-void BM_BlendPath( benchmark::State& state, const BlendFunction blend )
+// Each instruction set the blend is compiled for and this machine runs, forced in turn (blit takes the first). Every
+// iteration first copies the background frame over the target with memcpy, then blends the frame onto it: the
+// counter x_memcpy is the blend's time over the copy's, both measured in the same iterations on frames of the same
+// size.
+void BM_BlendTarget( benchmark::State& state, const int64_t target )
 {
     const std::vector<uint32_t> source = makeSourcePixels();
-    std::vector<uint32_t> target( source.size(), TARGET_PIXEL );
+    const std::vector<uint32_t> background( source.size(), TARGET_PIXEL );
+    std::vector<uint32_t> frame( source.size() );
+    forceBlendTarget( target );
 
+    double blendSeconds = 0;
+    double copySeconds = 0;
     for ( auto _ : state ) {
-        blend( source.data(), target.data(), source.size() );
-        benchmark::DoNotOptimize( target.data() );
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy( frame.data(), background.data(), background.size() * sizeof( uint32_t ) );
+        benchmark::DoNotOptimize( frame.data() );
         benchmark::ClobberMemory();
+        const auto copied = std::chrono::steady_clock::now();
+        blendPixels( source.data(), frame.data(), source.size() );
+        benchmark::DoNotOptimize( frame.data() );
+        benchmark::ClobberMemory();
+        const auto blended = std::chrono::steady_clock::now();
+
+        const double seconds = std::chrono::duration<double>( blended - copied ).count();
+        state.SetIterationTime( seconds );
+        blendSeconds += seconds;
+        copySeconds += std::chrono::duration<double>( copied - start ).count();
     }
+    forceBlendTarget( 0 );
+    state.counters["x_memcpy"] = copySeconds > 0 ? blendSeconds / copySeconds : 0;
     setFrameCounters( state );
 }
 
-const bool blendPathsRegistered = [] {
-    for ( const BlendImplementation& implementation : getBlendImplementations() ) {
-        benchmark::RegisterBenchmark( ( std::string( "BM_BlendPath/" ) + implementation.name ).c_str(), BM_BlendPath,
-                                      implementation.function );
+const bool blendTargetsRegistered = [] {
+    for ( const BlendTarget& target : getBlendTargets() ) {
+        benchmark::RegisterBenchmark( ( std::string( "BM_BlendTarget/" ) + target.name ).c_str(), BM_BlendTarget,
+                                      target.target )
+            ->UseManualTime();
     }
     return true;
 }();

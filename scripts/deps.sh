@@ -176,6 +176,17 @@ windows_googletest() {
     cmake --install "$build" >/dev/null
 }
 
+# Highway, static: the pixel blend's vectors and the choice among the processor's instruction sets at run time.
+windows_highway() {
+    local source=$1 prefix=$2 build=$3
+    nice -n 10 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+        -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON \
+        -DHWY_WARNINGS_ARE_ERRORS=OFF >/dev/null
+    nice -n 10 cmake --build "$build" -j "$jobs"
+    cmake --install "$build" >/dev/null
+}
+
 build_windows() {
     build_package libsdl2 libsdl2-dev native windows_sdl2
     sdl2_prefix=$built_prefix
@@ -187,6 +198,8 @@ build_windows() {
     build_package freetype libfreetype-dev any windows_freetype
     echo "$built_prefix"
     build_package googletest libgtest-dev native windows_googletest
+    echo "$built_prefix"
+    build_package highway libhwy-dev native windows_highway
     echo "$built_prefix"
 }
 
@@ -268,6 +281,19 @@ web_sdl2_mixer() {
     cp "$source/include/SDL_mixer.h" "$prefix/include/SDL2/"
 }
 
+# Highway's library (the instruction set in use; in the browser SIMD128 alone) and its headers.
+web_highway() {
+    local source=$1 prefix=$2 build=$3
+    mkdir -p "$prefix/lib" "$prefix/include"
+    local files=() file
+    for file in "$source"/hwy/*.cc; do
+        [[ "$file" == *_test.cc ]] || files+=("$file")
+    done
+    web_compile "$build" "$web_flags -msimd128 -I$source" "${files[@]}"
+    emar rcs "$prefix/lib/libhwy.a" "$build"/part*/*.o
+    (cd "$source" && find hwy -name '*.h' ! -path 'hwy/tests/*' -exec cp --parents {} "$prefix/include/" \;)
+}
+
 build_web() {
     command -v emcc >/dev/null || {
         say "emscripten is missing (apt-get install emscripten)"
@@ -281,6 +307,8 @@ build_web() {
     sdl2_prefix=$built_prefix
     echo "$built_prefix"
     build_package libsdl2-mixer libsdl2-mixer-dev native web_sdl2_mixer
+    echo "$built_prefix"
+    build_package highway libhwy-dev native web_highway
     echo "$built_prefix"
 }
 

@@ -11,7 +11,7 @@ set -euo pipefail
 # packages are not installed here.
 packages=(
     cmake g++ make pkg-config
-    libsdl2-dev libsdl2-mixer-dev zlib1g-dev
+    libsdl2-dev libsdl2-mixer-dev zlib1g-dev libhwy-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick openbox

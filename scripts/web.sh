@@ -33,9 +33,9 @@ install_packages --with-recommends "${missing[@]}"
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-section "SDL2, SDL2_mixer and zlib for the web"
+section "SDL2, SDL2_mixer, zlib and Highway for the web"
 mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
-[ ${#prefixes[@]} -eq 3 ] || { echo "scripts/deps.sh web did not give three prefixes" >&2; exit 1; }
+[ ${#prefixes[@]} -eq 4 ] || { echo "scripts/deps.sh web did not give four prefixes" >&2; exit 1; }
 
 section "the native sample data set, its menu frames and the native window"
 cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -52,9 +52,9 @@ convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
 
 section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
-    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" \
+    -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" -DTARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" >/dev/null
-cmake --build "$web_dir" -j "$(nproc)" --target tarnwick
+cmake --build "$web_dir" -j "$(nproc)" --target tarnwick blend_check
 
 # What a browser receives: each file's own size and, where stored, its brotli and gzip forms.
 for name in tarnwick.wasm tarnwick.js sample/valdmoor.q7r sample/music.q7r; do

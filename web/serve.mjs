@@ -24,7 +24,10 @@ const types = {
 
 // Only the site's own files are served, never the build tree around them; names are compared as written, so no
 // path of the request reaches the file system.
-const siteFiles = new Set(['site.json', ...Object.keys(JSON.parse(readFileSync(join(root, 'site.json'), 'utf8')).files)]);
+// The pixel blend's own page (the browser tests and benchmark) is served beside the site without being part of it.
+const blendCheckFiles = ['blend-check.html', 'blend_check.js', 'blend_check.worker.js', 'blend_check.wasm'];
+const siteFiles = new Set(['site.json', ...Object.keys(JSON.parse(readFileSync(join(root, 'site.json'), 'utf8')).files),
+  ...blendCheckFiles]);
 
 // The encodings the request accepts, without those it refuses with q=0.
 function acceptedEncodings(header) {

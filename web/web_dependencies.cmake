@@ -5,15 +5,17 @@
 set(TARNWICK_WEB_ZLIB "" CACHE PATH "Prefix of zlib built for the web")
 set(TARNWICK_WEB_SDL2 "" CACHE PATH "Prefix of SDL2 built for the web")
 set(TARNWICK_WEB_MIXER "" CACHE PATH "Prefix of SDL2_mixer built for the web")
+set(TARNWICK_WEB_HWY "" CACHE PATH "Prefix of Highway built for the web")
 foreach(library ${TARNWICK_WEB_SDL2}/lib/libSDL2.a ${TARNWICK_WEB_MIXER}/lib/libSDL2_mixer.a
-                ${TARNWICK_WEB_ZLIB}/lib/libz.a)
+                ${TARNWICK_WEB_ZLIB}/lib/libz.a ${TARNWICK_WEB_HWY}/lib/libhwy.a)
     if(NOT EXISTS ${library})
         message(FATAL_ERROR "${library} is missing: give the prefixes that scripts/deps.sh web prints")
     endif()
 endforeach()
 
-# Worker threads need shared memory; exceptions are caught as on every other platform.
-add_compile_options(-pthread -fexceptions)
+# Worker threads need shared memory; exceptions are caught as on every other platform. The pixel blend uses
+# WebAssembly's 128-bit vectors (SIMD128), which every browser with shared memory for threads runs.
+add_compile_options(-pthread -fexceptions -msimd128)
 add_link_options(-pthread -fexceptions)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -28,4 +30,8 @@ add_library(ZLIB::ZLIB INTERFACE IMPORTED)
 set_target_properties(ZLIB::ZLIB PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${TARNWICK_WEB_ZLIB}/include"
     INTERFACE_LINK_LIBRARIES "${TARNWICK_WEB_ZLIB}/lib/libz.a")
+add_library(hwy::hwy INTERFACE IMPORTED)
+set_target_properties(hwy::hwy PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${TARNWICK_WEB_HWY}/include"
+    INTERFACE_LINK_LIBRARIES "${TARNWICK_WEB_HWY}/lib/libhwy.a")
 add_library(Threads::Threads INTERFACE IMPORTED)

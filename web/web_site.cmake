@@ -45,6 +45,16 @@ foreach(page_file ${page_files} serve.mjs)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${page_file} ${site_dir}/${page_file} COPYONLY)
 endforeach()
 
+# The pixel blend alone, as the site runs it, with its own page beside the site: the browser tests check it against
+# the reference blend and the browser benchmark times it (bench/web).
+add_executable(blend_check ${CMAKE_CURRENT_LIST_DIR}/blend_check.cpp ${CMAKE_SOURCE_DIR}/src/engine/pixel_blend.cpp)
+target_include_directories(blend_check PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(blend_check PRIVATE hwy::hwy)
+set_target_properties(blend_check PROPERTIES SUFFIX ".js")
+target_link_options(blend_check PRIVATE -sMODULARIZE -sEXPORT_NAME=BlendCheck -sENVIRONMENT=web,worker
+    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/blend-check.html ${site_dir}/blend-check.html COPYONLY)
+
 set(icon_commands "")
 foreach(icon favicon:32 icon-192:192 icon-512:512)
     string(REPLACE ":" ";" icon "${icon}")

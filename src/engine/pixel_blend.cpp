@@ -1,181 +1,189 @@
+// The blend is written once on Highway's portable vectors and compiled here for every instruction set that Highway
+// can pick among at run time (x86: SSSE3, SSE4, AVX2, AVX-512; arm64: NEON; the browser: SIMD128) and for its
+// plain C++ fallback. foreach_target.h includes this file again for each of them.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/pixel_blend.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
 #include "engine/pixel_blend.h"
 
-#if defined( __x86_64__ ) && ( defined( __GNUC__ ) || defined( __clang__ ) )
-#define TARNWICK_BLEND_X86_64 1
-#include <immintrin.h>
+// A vector of pixels is seen as 16-bit lanes: red and blue in one vector, green and alpha in another, each lane
+// multiplied by its pixel's alpha or its inverse (each sum stays below 65536), then divided by 255. The alpha lane
+// holds (a * a + d * (255 - a)) / 255, which is the target's alpha when a is 0, so a transparent source pixel gives
+// back the whole target pixel; every other pixel gets alpha 255.
+HWY_BEFORE_NAMESPACE();
+namespace tarnwick_blend
+{
+namespace HWY_NAMESPACE
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR
+#if HWY_TARGET == HWY_WASM
+    // x / 255 for every 16-bit x up to 255 * 255 as (x + ((x + 257) >> 8)) >> 8: WebAssembly has no high half of a
+    // 16-bit product, and the one built from widened products made the whole blend 1.7 times slower. (The form
+    // (x + 1 + (x >> 8)) >> 8 is as exact, but LLVM 14's WebAssembly back end never finishes compiling it.)
+    template <class V>
+    HWY_INLINE V divideBy255( const V x )
+    {
+        return hn::ShiftRight<8>( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ) );
+    }
+
+    // The same in the high byte of each lane.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByte( const V x )
+    {
+        return hn::And( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ),
+                        hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+    }
+#else
+    // x / 255 for every 16-bit x up to 255 * 255 as (x * 0x8081) >> 23: the high half of a 16-bit product shifted by
+    // 7.
+    template <class V>
+    HWY_INLINE V divideBy255( const V x )
+    {
+        return hn::ShiftRight<7>( hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) ) );
+    }
+
+    // The same in the high byte of each lane: (q >> 7) << 8 as (q + q) & 0xFF00, which keeps the processor's shift
+    // units free for the other steps.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByte( const V x )
+    {
+        const V high = hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) );
+        return hn::And( hn::Add( high, high ), hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+    }
 #endif
 
-// The vector paths blend four (SSE2), eight (AVX2) or sixteen (AVX-512) pixels at a time. A register of pixels is seen
-// as 16-bit lanes: red and blue in one register, green and alpha in another, each lane multiplied by its pixel's alpha
-// or its inverse (each sum stays below 65536). x / 255 for every x up to 255 * 255 is (x * 0x8081) >> 23: the high half
-// of a 16-bit product shifted by 7. The alpha lane then holds (a * a + d * (255 - a)) / 255, which is the target's
-// alpha when a is 0, so a transparent source pixel gives back the whole target pixel; every other pixel gets alpha
-// 255. The SSE2, AVX2 and AVX-512 bodies are the same steps on registers of three widths; the widest that the
-// processor has is used.
+#if HWY_TARGET == HWY_WASM
+    // Each pixel's alpha in both of its 16-bit lanes, from its green and alpha lanes: Highway's byte table lookup is a
+    // loop over the bytes on WebAssembly, so the alpha is shifted into the low lane and merged with the high one.
+    template <class V>
+    HWY_INLINE V spreadAlpha( const V /* source */, const V sourceGreenAlpha )
+    {
+        const hn::DFromV<V> d16;
+        const hn::Repartition<uint32_t, decltype( d16 )> d32;
+        return hn::OddEven( sourceGreenAlpha,
+                            hn::BitCast( d16, hn::ShiftRight<16>( hn::BitCast( d32, sourceGreenAlpha ) ) ) );
+    }
+#else
+    // Each pixel's alpha in both of its 16-bit lanes, by one byte table lookup: byte 3 of each pixel into the low byte
+    // of both lanes, zero (index 0x80) into the high bytes.
+    template <class V>
+    HWY_INLINE V spreadAlpha( const V source, const V /* sourceGreenAlpha */ )
+    {
+        const hn::DFromV<V> d16;
+        const hn::Repartition<uint8_t, decltype( d16 )> d8;
+        alignas( 16 ) static constexpr uint8_t alphaIndices[16] = { 3,  0x80, 3,  0x80, 7,  0x80, 7,  0x80,
+                                                                    11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80 };
+        return hn::BitCast( d16,
+                            hn::TableLookupBytesOr0( hn::BitCast( d8, source ), hn::LoadDup128( d8, alphaIndices ) ) );
+    }
+#endif
 
-namespace
-{
-// The same arithmetic on one pixel, with red and blue in two 16-bit lanes of one 32-bit word, and
-// (x + 1 + (x >> 8)) >> 8 as x / 255.
-inline uint32_t blendPixel( const uint32_t source, const uint32_t target )
-{
-    const uint32_t alpha = source >> 24;
-    const uint32_t inverse = 255 - alpha;
+    // Blends whole vectors of the tag's width from pixel i on, and gives the index of the first pixel left over.
+    template <class D32>
+    HWY_INLINE size_t blendVectors( const D32 d32, const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out,
+                                    size_t i, const size_t count )
+    {
+        const hn::Repartition<uint16_t, D32> d16;
+        const size_t lanes = hn::Lanes( d32 );
+        const auto lowBytes = hn::Set( d16, 0x00FF );
+        const auto opaqueAlpha = hn::BitCast( d16, hn::Set( d32, 0xFF000000u ) );
 
-    uint32_t redBlue = ( source & 0x00FF00FFu ) * alpha + ( target & 0x00FF00FFu ) * inverse;
-    redBlue = ( ( redBlue + 0x00010001u + ( ( redBlue >> 8 ) & 0x00FF00FFu ) ) >> 8 ) & 0x00FF00FFu;
+        for ( ; i + lanes <= count; i += lanes ) {
+            const auto source = hn::BitCast( d16, hn::LoadU( d32, in + i ) );
+            const auto target = hn::BitCast( d16, hn::LoadU( d32, out + i ) );
 
-    uint32_t green = ( ( source >> 8 ) & 0xFFu ) * alpha + ( ( target >> 8 ) & 0xFFu ) * inverse;
-    green = ( green + 1 + ( green >> 8 ) ) >> 8;
+            const auto sourceGreenAlpha = hn::ShiftRight<8>( source );
+            const auto alpha = spreadAlpha( source, sourceGreenAlpha );
+            const auto inverse = hn::Xor( alpha, lowBytes );
 
-    const uint32_t blended = 0xFF000000u | redBlue | ( green << 8 );
-    return alpha == 0 ? target : blended;
-}
+            const auto redBlue = hn::Add( hn::Mul( hn::And( source, lowBytes ), alpha ),
+                                          hn::Mul( hn::And( target, lowBytes ), inverse ) );
+            const auto greenAlpha =
+                hn::Add( hn::Mul( sourceGreenAlpha, alpha ), hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
 
-void blendPortable( const uint32_t* __restrict in, uint32_t* __restrict out, size_t count )
-{
-    // Blocks of a fixed length get vectorised by the compiler where it avoids loops that need a scalar tail.
-    constexpr size_t blockLength = 16;
-    size_t i = 0;
-    for ( ; i + blockLength <= count; i += blockLength ) {
-        for ( size_t k = 0; k < blockLength; ++k ) {
-            out[i + k] = blendPixel( in[i + k], out[i + k] );
+            const auto redBlueResult = divideBy255( redBlue );
+            const auto greenAlphaResult = divideBy255IntoHighByte( greenAlpha );
+            const auto opaque = hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( d16 ) ), opaqueAlpha );
+
+            hn::StoreU( hn::BitCast( d32, hn::Or( hn::Or( redBlueResult, greenAlphaResult ), opaque ) ), d32, out + i );
+        }
+        return i;
+    }
+#endif
+
+#if HWY_TARGET == HWY_SCALAR
+    // Highway's fallback for processors without any of its vector instruction sets (x86 before SSSE3) has vectors of
+    // one lane, too narrow for 16-bit lanes: the same steps on one pixel, with red and blue in the two halves of a
+    // 32-bit word, and (x + 1 + (x >> 8)) >> 8 as x / 255.
+    void blendRun( const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out, const size_t count )
+    {
+        for ( size_t i = 0; i < count; ++i ) {
+            const uint32_t source = in[i];
+            const uint32_t alpha = source >> 24;
+            const uint32_t inverse = 255 - alpha;
+
+            uint32_t redBlue = ( source & 0x00FF00FFu ) * alpha + ( out[i] & 0x00FF00FFu ) * inverse;
+            redBlue = ( ( redBlue + 0x00010001u + ( ( redBlue >> 8 ) & 0x00FF00FFu ) ) >> 8 ) & 0x00FF00FFu;
+            uint32_t green = ( ( source >> 8 ) & 0xFFu ) * alpha + ( ( out[i] >> 8 ) & 0xFFu ) * inverse;
+            green = ( green + 1 + ( green >> 8 ) ) >> 8;
+
+            if ( alpha != 0 ) {
+                out[i] = 0xFF000000u | redBlue | ( green << 8 );
+            }
         }
     }
-    for ( ; i < count; ++i ) {
-        out[i] = blendPixel( in[i], out[i] );
-    }
-}
-
-#if defined( TARNWICK_BLEND_X86_64 )
-inline __m128i blendFour( const __m128i source, const __m128i target )
-{
-    const __m128i lowBytes = _mm_set1_epi16( 0x00FF );
-    const __m128i reciprocal = _mm_set1_epi16( static_cast<short>( 0x8081 ) );
-    const __m128i alphaByte = _mm_set1_epi32( static_cast<int>( 0xFF000000u ) );
-
-    const __m128i sourceGreenAlpha = _mm_srli_epi16( source, 8 );
-    const __m128i alpha = _mm_shufflehi_epi16( _mm_shufflelo_epi16( sourceGreenAlpha, 0xF5 ), 0xF5 );
-    const __m128i inverse = _mm_xor_si128( alpha, lowBytes );
-
-    const __m128i redBlue = _mm_add_epi16( _mm_mullo_epi16( _mm_and_si128( source, lowBytes ), alpha ),
-                                           _mm_mullo_epi16( _mm_and_si128( target, lowBytes ), inverse ) );
-    const __m128i greenAlpha = _mm_add_epi16( _mm_mullo_epi16( sourceGreenAlpha, alpha ),
-                                              _mm_mullo_epi16( _mm_srli_epi16( target, 8 ), inverse ) );
-
-    const __m128i redBlueResult = _mm_srli_epi16( _mm_mulhi_epu16( redBlue, reciprocal ), 7 );
-    const __m128i greenAlphaResult =
-        _mm_slli_epi16( _mm_srli_epi16( _mm_mulhi_epu16( greenAlpha, reciprocal ), 7 ), 8 );
-
-    const __m128i opaque = _mm_andnot_si128( _mm_cmpeq_epi16( alpha, _mm_setzero_si128() ), alphaByte );
-    return _mm_or_si128( _mm_or_si128( redBlueResult, greenAlphaResult ), opaque );
-}
-
-void blendSse2( const uint32_t* in, uint32_t* out, size_t count )
-{
-    size_t i = 0;
-    for ( ; i + 4 <= count; i += 4 ) {
-        const __m128i source = _mm_loadu_si128( reinterpret_cast<const __m128i*>( in + i ) );
-        const __m128i target = _mm_loadu_si128( reinterpret_cast<const __m128i*>( out + i ) );
-        _mm_storeu_si128( reinterpret_cast<__m128i*>( out + i ), blendFour( source, target ) );
-    }
-    blendPortable( in + i, out + i, count - i );
-}
-
-__attribute__( ( target( "avx2" ) ) ) void blendAvx2( const uint32_t* in, uint32_t* out, size_t count )
-{
-    const __m256i lowBytes = _mm256_set1_epi16( 0x00FF );
-    const __m256i reciprocal = _mm256_set1_epi16( static_cast<short>( 0x8081 ) );
-    const __m256i alphaByte = _mm256_set1_epi32( static_cast<int>( 0xFF000000u ) );
-
-    size_t i = 0;
-    for ( ; i + 8 <= count; i += 8 ) {
-        const __m256i source = _mm256_loadu_si256( reinterpret_cast<const __m256i*>( in + i ) );
-        const __m256i target = _mm256_loadu_si256( reinterpret_cast<const __m256i*>( out + i ) );
-
-        const __m256i sourceGreenAlpha = _mm256_srli_epi16( source, 8 );
-        const __m256i alpha = _mm256_shufflehi_epi16( _mm256_shufflelo_epi16( sourceGreenAlpha, 0xF5 ), 0xF5 );
-        const __m256i inverse = _mm256_xor_si256( alpha, lowBytes );
-
-        const __m256i redBlue = _mm256_add_epi16( _mm256_mullo_epi16( _mm256_and_si256( source, lowBytes ), alpha ),
-                                                  _mm256_mullo_epi16( _mm256_and_si256( target, lowBytes ), inverse ) );
-        const __m256i greenAlpha = _mm256_add_epi16( _mm256_mullo_epi16( sourceGreenAlpha, alpha ),
-                                                     _mm256_mullo_epi16( _mm256_srli_epi16( target, 8 ), inverse ) );
-
-        const __m256i redBlueResult = _mm256_srli_epi16( _mm256_mulhi_epu16( redBlue, reciprocal ), 7 );
-        const __m256i greenAlphaResult =
-            _mm256_slli_epi16( _mm256_srli_epi16( _mm256_mulhi_epu16( greenAlpha, reciprocal ), 7 ), 8 );
-
-        const __m256i opaque = _mm256_andnot_si256( _mm256_cmpeq_epi16( alpha, _mm256_setzero_si256() ), alphaByte );
-        const __m256i result = _mm256_or_si256( _mm256_or_si256( redBlueResult, greenAlphaResult ), opaque );
-        _mm256_storeu_si256( reinterpret_cast<__m256i*>( out + i ), result );
-    }
-    // Clean upper register halves, or the SSE2 code that follows (in here or in the caller) runs several times slower.
-    _mm256_zeroupper();
-    blendSse2( in + i, out + i, count - i );
-}
-
-__attribute__( ( target( "avx512f,avx512bw" ) ) ) void blendAvx512( const uint32_t* in, uint32_t* out, size_t count )
-{
-    const __m512i lowBytes = _mm512_set1_epi16( 0x00FF );
-    const __m512i reciprocal = _mm512_set1_epi16( static_cast<short>( 0x8081 ) );
-    const __m512i alphaByte = _mm512_set1_epi32( static_cast<int>( 0xFF000000u ) );
-
-    size_t i = 0;
-    for ( ; i + 16 <= count; i += 16 ) {
-        const __m512i source = _mm512_loadu_si512( in + i );
-        const __m512i target = _mm512_loadu_si512( out + i );
-
-        const __m512i sourceGreenAlpha = _mm512_srli_epi16( source, 8 );
-        const __m512i alpha = _mm512_shufflehi_epi16( _mm512_shufflelo_epi16( sourceGreenAlpha, 0xF5 ), 0xF5 );
-        const __m512i inverse = _mm512_xor_si512( alpha, lowBytes );
-
-        const __m512i redBlue = _mm512_add_epi16( _mm512_mullo_epi16( _mm512_and_si512( source, lowBytes ), alpha ),
-                                                  _mm512_mullo_epi16( _mm512_and_si512( target, lowBytes ), inverse ) );
-        const __m512i greenAlpha = _mm512_add_epi16( _mm512_mullo_epi16( sourceGreenAlpha, alpha ),
-                                                     _mm512_mullo_epi16( _mm512_srli_epi16( target, 8 ), inverse ) );
-
-        const __m512i redBlueResult = _mm512_srli_epi16( _mm512_mulhi_epu16( redBlue, reciprocal ), 7 );
-        const __m512i greenAlphaResult =
-            _mm512_slli_epi16( _mm512_srli_epi16( _mm512_mulhi_epu16( greenAlpha, reciprocal ), 7 ), 8 );
-
-        const __mmask32 transparent = _mm512_cmpeq_epi16_mask( alpha, _mm512_setzero_si512() );
-        const __m512i opaque = _mm512_maskz_mov_epi16( static_cast<__mmask32>( ~transparent ), alphaByte );
-        // 0xFE: the bitwise or of the three.
-        const __m512i result = _mm512_ternarylogic_epi32( redBlueResult, greenAlphaResult, opaque, 0xFE );
-        _mm512_storeu_si512( out + i, result );
-    }
-    _mm256_zeroupper();
-    blendSse2( in + i, out + i, count - i );
-}
-#endif
-
-std::vector<BlendImplementation> findBlendImplementations()
-{
-    std::vector<BlendImplementation> implementations = { { "portable", blendPortable } };
-#if defined( TARNWICK_BLEND_X86_64 )
-    // Needed when the first call comes from a static initialiser.
-    __builtin_cpu_init();
-    implementations.push_back( { "sse2", blendSse2 } );
-    if ( __builtin_cpu_supports( "avx2" ) ) {
-        implementations.push_back( { "avx2", blendAvx2 } );
-    }
-    if ( __builtin_cpu_supports( "avx512f" ) && __builtin_cpu_supports( "avx512bw" ) ) {
-        implementations.push_back( { "avx512", blendAvx512 } );
+#else
+    void blendRun( const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out, const size_t count )
+    {
+        size_t i = blendVectors( hn::ScalableTag<uint32_t>(), in, out, 0, count );
+        // The pixels left over: four at a time where the full vector is wider, then one at a time, with the same steps.
+        if ( hn::Lanes( hn::ScalableTag<uint32_t>() ) > 4 ) {
+            i = blendVectors( hn::CappedTag<uint32_t, 4>(), in, out, i, count );
+        }
+        blendVectors( hn::CappedTag<uint32_t, 1>(), in, out, i, count );
     }
 #endif
-    return implementations;
-}
-} // namespace
+} // namespace HWY_NAMESPACE
+} // namespace tarnwick_blend
+HWY_AFTER_NAMESPACE();
 
-const std::vector<BlendImplementation>& getBlendImplementations()
+#if HWY_ONCE
+namespace tarnwick_blend
 {
-    static const std::vector<BlendImplementation> implementations = findBlendImplementations();
-    return implementations;
+HWY_EXPORT( blendRun );
+
+// Named from inside the namespace: with one target only (the browser) the dispatch names that target's namespace.
+void blendDispatched( const uint32_t* in, uint32_t* out, size_t count )
+{
+    HWY_DYNAMIC_DISPATCH( blendRun )( in, out, count );
 }
+} // namespace tarnwick_blend
 
 void blendPixels( const uint32_t* in, uint32_t* out, size_t count )
 {
-    static const BlendFunction best = getBlendImplementations().back().function;
-    best( in, out, count );
+    tarnwick_blend::blendDispatched( in, out, count );
 }
+
+const std::vector<BlendTarget>& getBlendTargets()
+{
+    static const std::vector<BlendTarget> targets = [] {
+        std::vector<BlendTarget> found;
+        for ( int64_t left = hwy::SupportedTargets() & HWY_TARGETS; left != 0; left &= left - 1 ) {
+            const int64_t target = left & -left;
+            found.push_back( { target, hwy::TargetName( target ) } );
+        }
+        return found;
+    }();
+    return targets;
+}
+
+void forceBlendTarget( const int64_t target )
+{
+    hwy::SetSupportedTargetsForTest( target );
+}
+#endif
