@@ -23,5 +23,9 @@ foreach(prefix ${CMAKE_PREFIX_PATH})
     list(PREPEND TARNWICK_ARM64_PKG_CONFIG_DIRS ${prefix}/lib/${TARNWICK_ARM64_TRIPLET}/pkgconfig)
 endforeach()
 list(JOIN TARNWICK_ARM64_PKG_CONFIG_DIRS ":" TARNWICK_ARM64_PKG_CONFIG_LIBDIR)
-set(ENV{PKG_CONFIG_LIBDIR} "${TARNWICK_ARM64_PKG_CONFIG_LIBDIR}")
+# CMake reads this file more than once on the first configuration, not always with CMAKE_PREFIX_PATH set: a reading
+# without it must not take away the prefixes' directories that an earlier one gave.
+if(CMAKE_PREFIX_PATH OR NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
+    set(ENV{PKG_CONFIG_LIBDIR} "${TARNWICK_ARM64_PKG_CONFIG_LIBDIR}")
+endif()
 set(ENV{PKG_CONFIG_PATH} "")
