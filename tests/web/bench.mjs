@@ -3,7 +3,8 @@
 //   server starts the engine, the CPU time of the whole browser while the menu is idle (sound not yet allowed,
 //   then with the menu's music playing), and while the mouse moves over the canvas against the same motion over
 //   about:blank; with --native PROGRAM also the native program's idle under Xvfb, with SDL's dummy audio driver.
-// Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10]
+// Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10] [--runs 3] [--threads]
+// --threads also prints the busiest threads of each idle measurement.
 // The site's own serve.mjs serves DIR (default build-web); the frames are those of scripts/web.sh.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -21,6 +22,7 @@ const { values: options } = parseArgs({ options: {
   native: { type: 'string' },
   seconds: { type: 'string', default: '10' },
   runs: { type: 'string', default: '3' },
+  threads: { type: 'boolean', default: false },
 } });
 const siteDir = resolve(options.site ?? process.env.TARNWICK_WEB_SITE ?? 'build-web');
 const seconds = Number(options.seconds);
@@ -64,13 +66,65 @@ function treeCpuSeconds(rootPid) {
   return total / TICKS_PER_SECOND;
 }
 
+// Ticks used so far by each thread of the tree, keyed by the process's kind (Chromium's --type) and the thread's
+// name.
+function treeThreadTicks(rootPid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (/^\d+$/.test(name)) {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+        parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      } catch {
+        // The process ended meanwhile.
+      }
+    }
+  }
+  const ticks = new Map();
+  for (const pid of parents.keys()) {
+    let ancestor = pid;
+    while (ancestor > 1 && ancestor !== rootPid) {
+      ancestor = parents.get(ancestor) ?? 0;
+    }
+    if (ancestor !== rootPid) {
+      continue;
+    }
+    try {
+      const kind = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? 'browser';
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8');
+        const thread = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const key = `${kind}:${pid}/${thread}`;
+        ticks.set(key, (ticks.get(key) ?? 0) + Number(fields[11]) + Number(fields[12]));
+      }
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return ticks;
+}
+
+// With --threads: the threads that used the most of the tree's time between two readings, as percent of a core.
+function printBusiestThreads(label, before, after, wallSeconds) {
+  const used = [...after].map(([key, value]) => [key, value - (before.get(key) ?? 0)]).filter(([, value]) => value > 0)
+    .sort((a, b) => b[1] - a[1]).slice(0, 12);
+  console.log(`${label}: ${used.map(([key, value]) =>
+    `${key} ${(100 * value / TICKS_PER_SECOND / wallSeconds).toFixed(2)}`).join(', ')}`);
+}
+
 // Percent of one core used by the tree while the action runs for the given seconds.
-async function cpuPercent(rootPid, durationSeconds, action = () => sleep(durationSeconds * 1000)) {
+async function cpuPercent(rootPid, durationSeconds, action = () => sleep(durationSeconds * 1000), label = '') {
+  const threadsBefore = options.threads ? treeThreadTicks(rootPid) : null;
   const before = treeCpuSeconds(rootPid);
   const started = process.hrtime.bigint();
   await action();
   const wall = Number(process.hrtime.bigint() - started) / 1e9;
-  return (100 * (treeCpuSeconds(rootPid) - before)) / wall;
+  const percent = (100 * (treeCpuSeconds(rootPid) - before)) / wall;
+  if (threadsBefore) {
+    printBusiestThreads(label, threadsBefore, treeThreadTicks(rootPid), wall);
+  }
+  return percent;
 }
 
 // Until the page's service worker is active; at most 5 s (a site without one has none to wait for).
@@ -146,7 +200,8 @@ async function benchBrowser() {
     await waitForRuntime(page);
     await waitForMenu(page);
     await sleep(8000);
-    figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds);
+    figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds, undefined,
+      'idle, sound not allowed');
 
     // A click away from the buttons lets the sound start: the menu's music plays.
     await moveTo(page, AWAY);
@@ -155,7 +210,8 @@ async function benchBrowser() {
     await page.waitForFunction(() => window.__soundMeter.loudBlocks > 10, { timeout: 20000 }).catch(() => {});
     const loudBefore = await page.evaluate(() => window.__soundMeter.loudBlocks);
     await sleep(2000);
-    figures['idle menu, music playing (% of one core)'] = await cpuPercent(pid, seconds);
+    figures['idle menu, music playing (% of one core)'] = await cpuPercent(pid, seconds, undefined,
+      'idle, music playing');
     figures['music heard during that (audio blocks with sound)'] =
       (await page.evaluate(() => window.__soundMeter.loudBlocks)) - loudBefore;
 
@@ -170,7 +226,7 @@ async function benchBrowser() {
     await sleep(1000);
     figures['the same motion over about:blank (% of one core)'] = await cpuPercent(pid, seconds,
       () => moveInCircles(blank, seconds, box));
-    figures['about:blank idle (% of one core)'] = await cpuPercent(pid, seconds);
+    figures['about:blank idle (% of one core)'] = await cpuPercent(pid, seconds, undefined, 'about:blank idle');
     await context.close();
 
     // Offline: a player who visited once reloads with no server running.
@@ -207,7 +263,7 @@ async function benchNative(program) {
     ['native idle menu, music mixed by the dummy driver', 'dummy']]) {
     const child = spawn(program, [], { env: { ...environment, SDL_AUDIODRIVER: audio }, stdio: 'ignore' });
     await sleep(3000);
-    figures[name + ' (% of one core)'] = await cpuPercent(child.pid, seconds);
+    figures[name + ' (% of one core)'] = await cpuPercent(child.pid, seconds, undefined, name);
     child.kill();
     await new Promise((done) => child.on('exit', done));
   }
