@@ -2,7 +2,9 @@
 //   first menu frame on a fresh profile and after a reload, bytes moved by a reload, whether a reload without the
 //   server starts the engine, the CPU time of the whole browser while the menu is idle (sound not yet allowed,
 //   then with the menu's music playing), and while the mouse moves over the canvas against the same motion over
-//   about:blank; with --native PROGRAM also the native program's idle under Xvfb, with SDL's dummy audio driver.
+//   about:blank, and a page that plays a quiet tone through Web Audio (the least any sound costs in the browser,
+//   with the share of Chromium's own audio output threads); with --native PROGRAM also the native program's idle
+//   under Xvfb, with SDL's dummy audio driver.
 // Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10] [--runs 3] [--threads]
 // --threads also prints the busiest threads of each idle measurement.
 // The site's own serve.mjs serves DIR (default build-web); the frames are those of scripts/web.sh.
@@ -37,7 +39,8 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// CPU seconds used so far by the process and all its descendants.
+// CPU seconds used so far by the process and all its descendants, also those that ended meanwhile (a page closed
+// during a measurement): their time is in the times of the children that the process which reaped them waited for.
 function treeCpuSeconds(rootPid) {
   const parents = new Map();
   const ticks = new Map();
@@ -49,7 +52,7 @@ function treeCpuSeconds(rootPid) {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parents.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]));
     } catch {
       // The process ended meanwhile.
     }
@@ -113,18 +116,51 @@ function printBusiestThreads(label, before, after, wallSeconds) {
     `${key} ${(100 * value / TICKS_PER_SECOND / wallSeconds).toFixed(2)}`).join(', ')}`);
 }
 
+// Percent of one core used by each thread of the tree during the last cpuPercent, keyed as treeThreadTicks keys.
+let lastThreadPercents = new Map();
+
 // Percent of one core used by the tree while the action runs for the given seconds.
 async function cpuPercent(rootPid, durationSeconds, action = () => sleep(durationSeconds * 1000), label = '') {
-  const threadsBefore = options.threads ? treeThreadTicks(rootPid) : null;
+  const threadsBefore = treeThreadTicks(rootPid);
   const before = treeCpuSeconds(rootPid);
   const started = process.hrtime.bigint();
   await action();
   const wall = Number(process.hrtime.bigint() - started) / 1e9;
   const percent = (100 * (treeCpuSeconds(rootPid) - before)) / wall;
-  if (threadsBefore) {
-    printBusiestThreads(label, threadsBefore, treeThreadTicks(rootPid), wall);
+  const threadsAfter = treeThreadTicks(rootPid);
+  lastThreadPercents = new Map([...threadsAfter].map(([key, value]) =>
+    [key, (100 * (value - (threadsBefore.get(key) ?? 0))) / TICKS_PER_SECOND / wall]));
+  if (options.threads) {
+    printBusiestThreads(label, threadsBefore, threadsAfter, wall);
   }
   return percent;
+}
+
+// Of the last cpuPercent, the share of Chromium's own audio output: the audio service's worker and the renderer's
+// output device thread, which run while any page plays sound through Web Audio, whatever feeds it.
+function lastAudioOutputPercent() {
+  return [...lastThreadPercents].filter(([key]) => /\/(AudioWorkerThre|AudioOutputDevi)/.test(key))
+    .reduce((sum, [, value]) => sum + value, 0);
+}
+
+// The least any page playing sound costs: a quiet tone from an oscillator, with no script feeding it.
+async function benchToneFloor(context, pid) {
+  const page = await context.newPage();
+  await page.goto('about:blank');
+  await page.evaluate(() => {
+    const audio = new AudioContext();
+    const gain = audio.createGain();
+    gain.gain.value = 0.01;
+    const tone = audio.createOscillator();
+    tone.connect(gain).connect(audio.destination);
+    tone.start();
+    window.__tone = audio;
+  });
+  await sleep(2000);
+  const percent = await cpuPercent(pid, seconds, undefined, 'a quiet tone over about:blank');
+  const audioOutput = lastAudioOutputPercent();
+  await page.close();
+  return { percent, audioOutput };
 }
 
 // Until the page's service worker is active; at most 5 s (a site without one has none to wait for).
@@ -145,6 +181,28 @@ async function waitForMenu(page, timeoutMs = 30000) {
     } catch {
       // The canvas is not there yet.
     }
+  }
+  return false;
+}
+
+// The time of the first menu frame, in ms after the page's navigation began: the engine's first present is its
+// whole menu, and the menu is checked on the canvas before the time of that present is taken.
+async function firstMenuFrameMs(page) {
+  return (await waitForMenu(page)) ? page.evaluate(() => window.__firstDrawAt ?? NaN) : NaN;
+}
+
+async function evaluateWithoutGesture(session, expression) {
+  const reply = await session.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false });
+  return reply.result.value;
+}
+
+async function waitWithoutGesture(session, expression, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await evaluateWithoutGesture(session, `!!(window.Module && (${expression}))`).catch(() => false)) {
+      return true;
+    }
+    await sleep(50);
   }
   return false;
 }
@@ -172,15 +230,13 @@ async function benchBrowser() {
     for (let run = 0; run < runs; ++run) {
       const context = await chromium.browser.createBrowserContext();
       const page = await openPage(context, 'about:blank', []);
-      let started = Date.now();
       await page.goto(proxy.url);
-      fresh.push((await waitForMenu(page)) ? Date.now() - started : NaN);
+      fresh.push(await firstMenuFrameMs(page));
       await swReady(page);
       await sleep(500);
       proxy.reset();
-      started = Date.now();
       await page.reload();
-      reloads.push((await waitForMenu(page)) ? Date.now() - started : NaN);
+      reloads.push(await firstMenuFrameMs(page));
       reloadBytes.push(proxy.log.bytes);
       await context.close();
     }
@@ -196,12 +252,19 @@ async function benchBrowser() {
     // the service worker) is over before the measurement.
     await swReady(page);
     await sleep(3000);
+    // Until the click below the page is only watched through evaluations without a user gesture: Puppeteer's own
+    // evaluations count as one, and the browser would let the sound start.
     await page.reload();
-    await waitForRuntime(page);
-    await waitForMenu(page);
+    const session = await page.createCDPSession();
+    if (!await waitWithoutGesture(session, 'Module.engineIdle && Module.engineIdle.waits > 2')) {
+      throw new Error('the engine did not reach its idle menu');
+    }
     await sleep(8000);
     figures['idle menu, sound not allowed (% of one core)'] = await cpuPercent(pid, seconds, undefined,
       'idle, sound not allowed');
+    figures['audio state during that'] = await evaluateWithoutGesture(session,
+      'window.__soundMeter.contexts.map((audio) => audio.state).join() || "no audio context"');
+    await session.detach();
 
     // A click away from the buttons lets the sound start: the menu's music plays.
     await moveTo(page, AWAY);
@@ -212,6 +275,7 @@ async function benchBrowser() {
     await sleep(2000);
     figures['idle menu, music playing (% of one core)'] = await cpuPercent(pid, seconds, undefined,
       'idle, music playing');
+    figures["  of which Chromium's audio output threads"] = lastAudioOutputPercent();
     figures['music heard during that (audio blocks with sound)'] =
       (await page.evaluate(() => window.__soundMeter.loudBlocks)) - loudBefore;
 
@@ -227,6 +291,9 @@ async function benchBrowser() {
     figures['the same motion over about:blank (% of one core)'] = await cpuPercent(pid, seconds,
       () => moveInCircles(blank, seconds, box));
     figures['about:blank idle (% of one core)'] = await cpuPercent(pid, seconds, undefined, 'about:blank idle');
+    const tone = await benchToneFloor(context, pid);
+    figures['a quiet tone over about:blank (% of one core)'] = tone.percent;
+    figures["  of which Chromium's audio output threads (tone)"] = tone.audioOutput;
     await context.close();
 
     // Offline: a player who visited once reloads with no server running.

@@ -62,7 +62,7 @@ export async function launchBrowser() {
     headless: true,
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=document-user-activation-required',
       '--force-device-scale-factor=1', '--use-fake-ui-for-media-stream'],
   });
   return {
@@ -133,8 +133,11 @@ function installSoundMeter() {
 }
 
 // Counts the draw calls of every WebGL context of the page: the engine draws only when it presents a frame.
+// Also notes when the first draw came (ms after the page's navigation began): the engine's first present is its
+// whole first frame.
 function installDrawCounter() {
   window.__draws = 0;
+  window.__firstDrawAt = null;
   for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
     const prototype = window[name] && window[name].prototype;
     if (!prototype) {
@@ -144,6 +147,7 @@ function installDrawCounter() {
       const original = prototype[method];
       prototype[method] = function (...args) {
         window.__draws += 1;
+        window.__firstDrawAt ??= performance.now();
         return original.apply(this, args);
       };
     }
