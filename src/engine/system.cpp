@@ -22,6 +22,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <pthread.h>
 #endif
 
 #if defined( __GLIBC__ )
@@ -265,6 +266,13 @@ void pauseIdleLoop( const int32_t waitLimitMs )
 #else
     static_cast<void>( waitLimitMs );
     SDL_Delay( 1 );
+#endif
+}
+
+void prepareWorkerThread()
+{
+#ifdef __EMSCRIPTEN__
+    pthread_setcancelstate( PTHREAD_CANCEL_DISABLE, nullptr );
 #endif
 }
 

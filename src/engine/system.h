@@ -69,6 +69,11 @@ std::string convertCodePage( const std::string& text, CodePageDirection directio
 // engine or the limit passes (at most a second), and not at all while input is waiting.
 void pauseIdleLoop( int32_t waitLimitMs );
 
+// Called by each worker thread as it starts, before its first wait. In a browser a thread that can be cancelled
+// wakes every 100 ms while it waits, to look for its cancellation; the engine never cancels a thread, so there its
+// waits sleep in one piece. Nothing elsewhere.
+void prepareWorkerThread();
+
 // SDL window flags that every window of this platform adds to the engine's own: in a browser
 // SDL_WINDOW_ALLOW_HIGHDPI, so that the canvas holds a pixel per device pixel instead of being enlarged by the
 // browser at a pixel density above 1; none elsewhere.

@@ -6,6 +6,7 @@
 #include <SDL_thread.h>
 
 #include "engine/check.h"
+#include "engine/system.h"
 
 namespace MultiThreading
 {
@@ -20,6 +21,7 @@ void AsyncManager::createWorker()
 
     try {
         _workerThread = std::make_unique<std::thread>( [this]() {
+            prepareWorkerThread();
             workerLoop( this );
             // SDL keeps per-thread data (its error text) for every thread that calls it, and frees it by itself
             // only for the threads it started.
