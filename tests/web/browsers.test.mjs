@@ -36,7 +36,7 @@ const cases = [
 
 // Why a case that did not start is skipped, or null when its failure stands: the browser lacks the capability
 // and the page shows that gap's known signature, or names the capability itself in its message.
-export function pendingReason(capabilities, state, problems) {
+function pendingReason(capabilities, state, problems) {
   const reasons = [];
   const sharedMemory = capabilities.isolated && capabilities.sharedMemory;
   const noticed = problems.some((problem) => /SharedArrayBuffer/.test(problem)) ||
@@ -81,8 +81,15 @@ describe('the site in three browser engines', () => {
         // visit nothing else can), their absence leaves it not.
         assert.equal(capabilities.isolated, server === 'isolated', 'cross-origin isolation');
 
+        // A start that shows a known gap for three seconds in a row will not go on: no need to wait longer.
+        let gapSince = null;
+        const gapStays = async () => {
+          const gap = pendingReason(capabilities, await pageState(page), await page.errors());
+          gapSince = gap ? gapSince ?? Date.now() : null;
+          return gapSince !== null && Date.now() - gapSince >= 3000;
+        };
         const first = await waitForCanvas(page, normalFrame, LINUX_POINTER, [cursorArea(LINUX_POINTER)],
-          compareFrames, engine === 'webkit' ? 45000 : 30000);
+          compareFrames, engine === 'webkit' ? 45000 : 30000, gapStays);
         if (first.count !== 0) {
           const state = await pageState(page);
           const errors = await page.errors();

@@ -447,12 +447,20 @@ export function probeCapabilities(page) {
   });
 }
 
-// The engine's canvas, polled until it equals the expected frame outside the ignored rectangles, or the time is
-// up; resolves to the last comparison (count -1 and the reason when there was no canvas to compare).
-export async function waitForCanvas(page, expected, pointer, ignored, compare, timeoutMs) {
+// The engine's canvas, polled until it equals the expected frame outside the ignored rectangles, the time is up,
+// or giveUp (asked about once a second) answers true; resolves to the last comparison (count -1 and the reason
+// when there was no canvas to compare).
+export async function waitForCanvas(page, expected, pointer, ignored, compare, timeoutMs, giveUp = null) {
   const deadline = Date.now() + timeoutMs;
+  let asked = Date.now();
   let result;
   do {
+    if (giveUp && Date.now() - asked >= 1000) {
+      asked = Date.now();
+      if (await giveUp()) {
+        return result ?? { count: -1, first: 'given up before any comparison' };
+      }
+    }
     try {
       const box = await canvasRect(page);
       // A pointer that moved before the engine listened is known to it only after the next move.
