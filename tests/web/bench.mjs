@@ -19,7 +19,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { launchEngine, openSite, waitForCanvas } from './engines.mjs';
+import { launchEngine, openSite, pageState, waitForCanvas } from './engines.mjs';
 import {
   FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, menuLayout, moveTo, openPage,
   readPpm, sleep, startCountingProxy, startServer, waitForRuntime,
@@ -347,8 +347,8 @@ async function benchNative(program) {
 }
 
 // Each engine on each server: starts or not, first menu frame, idle cost. The idle menu is watched after the
-// first frame and three quiet seconds; the page's audio state is printed with it: Chromium takes Puppeteer's own
-// evaluations for a user gesture and may let the music start.
+// first frame and three quiet seconds, before any click: the sound is not allowed yet (the page's audio state is
+// printed with the figure).
 async function benchEngines(names) {
   const figures = {};
   const servers = { 'served with the isolation headers': await startServer(siteDir),
@@ -368,8 +368,16 @@ async function benchEngines(names) {
           try {
             const started = Date.now();
             await openSite(launched, server.url);
+            // A page with an error, or a running engine whose canvas stays empty, for three seconds: no start.
+            let stuckSince = null;
+            const stuck = async () => {
+              const state = await pageState(launched.page);
+              const bad = (await launched.page.errors()).length > 0 || (state.running && state.canvas?.[0] === 0);
+              stuckSince = bad ? stuckSince ?? Date.now() : null;
+              return stuckSince !== null && Date.now() - stuckSince >= 3000;
+            };
             const first = await waitForCanvas(launched.page, normalFrame, AWAY, [cursorArea(AWAY)], compareFrames,
-              30000);
+              30000, stuck);
             if (first.count !== 0) {
               break;
             }

@@ -58,6 +58,7 @@ class PuppeteerPage {
   constructor(page, problems) {
     this.page = page;
     this.problems = problems;
+    this.session = null;
   }
 
   async goto(url) {
@@ -68,12 +69,28 @@ class PuppeteerPage {
     return [...this.problems];
   }
 
-  evaluate(fn, ...args) {
-    return this.page.evaluate(fn, ...args);
+  // Chromium takes Puppeteer's own evaluations for a user gesture, which would let the page's sound start: there
+  // the harness asks through a DevTools session without one, as the other engines' drivers do.
+  async evaluate(fn, ...args) {
+    if (!this.session) {
+      return this.page.evaluate(fn, ...args);
+    }
+    const reply = await this.session.send('Runtime.evaluate', { expression: `(${fn.toString()})(...${
+      JSON.stringify(args)})`, returnByValue: true, awaitPromise: true, userGesture: false });
+    if (reply.exceptionDetails) {
+      throw new Error(reply.exceptionDetails.exception?.description ?? reply.exceptionDetails.text);
+    }
+    return reply.result.value;
   }
 
   async waitFor(fn, timeoutMs, ...args) {
-    await this.page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 }, ...args);
+    const deadline = Date.now() + timeoutMs;
+    while (!await this.evaluate(fn, ...args).catch(() => false)) {
+      if (Date.now() >= deadline) {
+        throw new Error(`waiting for ${fn.toString().slice(0, 80)} failed: ${timeoutMs} ms exceeded`);
+      }
+      await sleep(100);
+    }
   }
 
   async move(x, y) {
@@ -103,7 +120,7 @@ async function canvasRect(page) {
 }
 
 // A page that records console errors and uncaught exceptions, at the tests' viewport.
-async function openPuppeteerPage(browser) {
+async function openPuppeteerPage(browser, chromium = false) {
   const problems = [];
   const page = (await browser.pages())[0] ?? await browser.newPage();
   await page.setViewport(VIEWPORT);
@@ -114,7 +131,11 @@ async function openPuppeteerPage(browser) {
   });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('dialog', (dialog) => dialog.accept().catch(() => {}));
-  return new PuppeteerPage(page, problems);
+  const enginePage = new PuppeteerPage(page, problems);
+  if (chromium) {
+    enginePage.session = await page.createCDPSession();
+  }
+  return enginePage;
 }
 
 async function launchChromium() {
@@ -123,7 +144,7 @@ async function launchChromium() {
     name: 'Chromium',
     pid: chromium.browser.process().pid,
     version: await chromium.browser.version(),
-    page: await openPuppeteerPage(chromium.browser),
+    page: await openPuppeteerPage(chromium.browser, true),
     close: chromium.close,
   };
 }
