@@ -31,12 +31,18 @@ namespace HWY_NAMESPACE
         return hn::ShiftRight<8>( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ) );
     }
 
-    // The same in the high byte of each lane.
+    // The same in the high byte of each lane, above bits that are not part of it.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByteWithLowBits( const V x )
+    {
+        return hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) );
+    }
+
+    // The same in the high byte of each lane, the low byte zero.
     template <class V>
     HWY_INLINE V divideBy255IntoHighByte( const V x )
     {
-        return hn::And( hn::Add( x, hn::ShiftRight<8>( hn::Add( x, hn::Set( hn::DFromV<V>(), 257 ) ) ) ),
-                        hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+        return hn::And( divideBy255IntoHighByteWithLowBits( x ), hn::Set( hn::DFromV<V>(), 0xFF00 ) );
     }
 #else
     // x / 255 for every 16-bit x up to 255 * 255 as (x * 0x8081) >> 23: the high half of a 16-bit product shifted by
@@ -47,13 +53,20 @@ namespace HWY_NAMESPACE
         return hn::ShiftRight<7>( hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) ) );
     }
 
-    // The same in the high byte of each lane: (q >> 7) << 8 as (q + q) & 0xFF00, which keeps the processor's shift
-    // units free for the other steps.
+    // The same in the high byte of each lane, above bits that are not part of it: (q >> 7) << 8 as q + q, which
+    // keeps the processor's shift units free for the other steps.
+    template <class V>
+    HWY_INLINE V divideBy255IntoHighByteWithLowBits( const V x )
+    {
+        const V high = hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) );
+        return hn::Add( high, high );
+    }
+
+    // The same in the high byte of each lane, the low byte zero.
     template <class V>
     HWY_INLINE V divideBy255IntoHighByte( const V x )
     {
-        const V high = hn::MulHigh( x, hn::Set( hn::DFromV<V>(), 0x8081 ) );
-        return hn::And( hn::Add( high, high ), hn::Set( hn::DFromV<V>(), 0xFF00 ) );
+        return hn::And( divideBy255IntoHighByteWithLowBits( x ), hn::Set( hn::DFromV<V>(), 0xFF00 ) );
     }
 #endif
 
@@ -83,34 +96,98 @@ namespace HWY_NAMESPACE
     }
 #endif
 
+    // One vector of pixels blended onto the target's.
+    template <class D32>
+    HWY_INLINE void blendVector( const D32 d32, const hn::Vec<D32> source32, uint32_t* HWY_RESTRICT out )
+    {
+        const hn::Repartition<uint16_t, D32> d16;
+        const hn::Repartition<uint8_t, D32> d8;
+        const auto lowBytes = hn::Set( d16, 0x00FF );
+        const auto opaqueAlpha = hn::BitCast( d16, hn::Set( d32, 0xFF000000u ) );
+
+        const auto source = hn::BitCast( d16, source32 );
+        const auto target = hn::BitCast( d16, hn::LoadU( d32, out ) );
+
+        const auto sourceGreenAlpha = hn::ShiftRight<8>( source );
+        const auto alpha = spreadAlpha( source, sourceGreenAlpha );
+        const auto inverse = hn::Xor( alpha, lowBytes );
+
+        const auto redBlue =
+            hn::Add( hn::Mul( hn::And( source, lowBytes ), alpha ), hn::Mul( hn::And( target, lowBytes ), inverse ) );
+        const auto greenAlpha =
+            hn::Add( hn::Mul( sourceGreenAlpha, alpha ), hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
+
+        const auto redBlueResult = divideBy255( redBlue );
+        const auto opaque = hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( d16 ) ), opaqueAlpha );
+#if HWY_TARGET == HWY_SSSE3
+        // No byte select before SSE4: the high bytes are cleaned and added in.
+        const auto colours = hn::Or( redBlueResult, divideBy255IntoHighByte( greenAlpha ) );
+#else
+        // Green and alpha from the high bytes of their quotients, which hold the quotient above some low bits, red and
+        // blue from the low bytes of theirs: one byte select.
+        const auto highBytes = hn::MaskFromVec( hn::BitCast( d8, hn::Set( d16, 0xFF00 ) ) );
+        const auto colours = hn::BitCast(
+            d16, hn::IfThenElse( highBytes, hn::BitCast( d8, divideBy255IntoHighByteWithLowBits( greenAlpha ) ),
+                                 hn::BitCast( d8, redBlueResult ) ) );
+#endif
+        hn::StoreU( hn::BitCast( d32, hn::Or( colours, opaque ) ), d32, out );
+    }
+
+    // Pixels whose alpha is all 0 or all 255 (the runs that most of a drawn picture is made of) need no arithmetic:
+    // the target stays where the source is transparent and becomes the source where it is opaque. Alpha + 1 is 0 or
+    // 1 for them, so one test tells whether a vector holds only such pixels; the sign of the source pixel (its
+    // alpha's top bit) then tells which.
+    template <class D32>
+    HWY_INLINE void copyOrKeep( const D32 d32, const hn::Vec<D32> source32, uint32_t* HWY_RESTRICT out )
+    {
+        const hn::RebindToSigned<D32> di32;
+        const auto isOpaque = hn::Lt( hn::BitCast( di32, source32 ), hn::Zero( di32 ) );
+        if ( hn::AllFalse( di32, isOpaque ) ) {
+            return;
+        }
+        if ( hn::AllTrue( di32, isOpaque ) ) {
+            hn::StoreU( source32, d32, out );
+            return;
+        }
+        // A full mask, not IfNegativeThenElse: Highway 1.0's SSSE3 version of that looks at the top bit only, which
+        // its SSSE3 select does not.
+        hn::StoreU( hn::IfThenElse( hn::RebindMask( d32, isOpaque ), source32, hn::LoadU( d32, out ) ), d32, out );
+    }
+
+    template <class D32>
+    HWY_INLINE bool onlyTransparentOrOpaque( const D32 d32, const hn::Vec<D32> alphaPlusOne )
+    {
+        return hn::AllTrue( d32, hn::Eq( hn::And( alphaPlusOne, hn::Set( d32, 0xFE000000u ) ), hn::Zero( d32 ) ) );
+    }
+
     // Blends whole vectors of the tag's width from pixel i on, and gives the index of the first pixel left over.
+    // Two vectors are tested together, so that pixels of random alpha rarely pass the test and the branch stays
+    // predictable.
     template <class D32>
     HWY_INLINE size_t blendVectors( const D32 d32, const uint32_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out,
                                     size_t i, const size_t count )
     {
-        const hn::Repartition<uint16_t, D32> d16;
         const size_t lanes = hn::Lanes( d32 );
-        const auto lowBytes = hn::Set( d16, 0x00FF );
-        const auto opaqueAlpha = hn::BitCast( d16, hn::Set( d32, 0xFF000000u ) );
+        const auto alphaOne = hn::Set( d32, 0x01000000u );
 
+        for ( ; i + 2 * lanes <= count; i += 2 * lanes ) {
+            const auto first = hn::LoadU( d32, in + i );
+            const auto second = hn::LoadU( d32, in + i + lanes );
+            if ( onlyTransparentOrOpaque( d32, hn::Or( hn::Add( first, alphaOne ), hn::Add( second, alphaOne ) ) ) ) {
+                copyOrKeep( d32, first, out + i );
+                copyOrKeep( d32, second, out + i + lanes );
+            } else {
+                blendVector( d32, first, out + i );
+                blendVector( d32, second, out + i + lanes );
+            }
+        }
         for ( ; i + lanes <= count; i += lanes ) {
-            const auto source = hn::BitCast( d16, hn::LoadU( d32, in + i ) );
-            const auto target = hn::BitCast( d16, hn::LoadU( d32, out + i ) );
-
-            const auto sourceGreenAlpha = hn::ShiftRight<8>( source );
-            const auto alpha = spreadAlpha( source, sourceGreenAlpha );
-            const auto inverse = hn::Xor( alpha, lowBytes );
-
-            const auto redBlue = hn::Add( hn::Mul( hn::And( source, lowBytes ), alpha ),
-                                          hn::Mul( hn::And( target, lowBytes ), inverse ) );
-            const auto greenAlpha =
-                hn::Add( hn::Mul( sourceGreenAlpha, alpha ), hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
-
-            const auto redBlueResult = divideBy255( redBlue );
-            const auto greenAlphaResult = divideBy255IntoHighByte( greenAlpha );
-            const auto opaque = hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( d16 ) ), opaqueAlpha );
-
-            hn::StoreU( hn::BitCast( d32, hn::Or( hn::Or( redBlueResult, greenAlphaResult ), opaque ) ), d32, out + i );
+            const auto source = hn::LoadU( d32, in + i );
+            if ( onlyTransparentOrOpaque( d32, hn::Add( source, alphaOne ) ) ) {
+                copyOrKeep( d32, source, out + i );
+            } else {
+                blendVector( d32, source, out + i );
+            }
         }
         return i;
     }
