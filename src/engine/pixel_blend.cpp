@@ -12,7 +12,13 @@
 // A vector of pixels is seen as 16-bit lanes: red and blue in one vector, green and alpha in another, each lane
 // multiplied by its pixel's alpha or its inverse (each sum stays below 65536), then divided by 255. The alpha lane
 // holds (a * a + d * (255 - a)) / 255, which is the target's alpha when a is 0, so a transparent source pixel gives
-// back the whole target pixel; every other pixel gets alpha 255.
+// back the whole target pixel; every other pixel gets alpha 255. A few steps use an x86 instruction that Highway does
+// not offer (a sign, a bit test) where it saves work on every vector.
+//
+// Where the time goes: pixels of random alpha cost about 20 vector instructions per vector, so the blend is bound by
+// the processor's vector units, not by memory, on every x86 target below AVX-512 (a copy of the same frame moves
+// two thirds of the blend's bytes in a fraction of the time). Drawn pictures are mostly runs of fully transparent
+// and fully opaque pixels, which are left or copied without arithmetic.
 HWY_BEFORE_NAMESPACE();
 namespace tarnwick_blend
 {
@@ -96,6 +102,29 @@ namespace HWY_NAMESPACE
     }
 #endif
 
+#if HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_AVX2
+    // The lanes of v where alpha is above 0, zero elsewhere: one sign instruction (v's lanes are 0 or 0xFF00, a
+    // negative 16-bit number that the sign of a positive alpha keeps as it is).
+    template <size_t N>
+    HWY_INLINE hn::Vec128<uint16_t, N> keepWhereAlpha( const hn::Vec128<uint16_t, N> v,
+                                                       const hn::Vec128<uint16_t, N> alpha )
+    {
+        return hn::Vec128<uint16_t, N>{ _mm_sign_epi16( v.raw, alpha.raw ) };
+    }
+#if HWY_TARGET == HWY_AVX2
+    HWY_INLINE hn::Vec256<uint16_t> keepWhereAlpha( const hn::Vec256<uint16_t> v, const hn::Vec256<uint16_t> alpha )
+    {
+        return hn::Vec256<uint16_t>{ _mm256_sign_epi16( v.raw, alpha.raw ) };
+    }
+#endif
+#else
+    template <class V>
+    HWY_INLINE V keepWhereAlpha( const V v, const V alpha )
+    {
+        return hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( hn::DFromV<V>() ) ), v );
+    }
+#endif
+
     // One vector of pixels blended onto the target's.
     template <class D32>
     HWY_INLINE void blendVector( const D32 d32, const hn::Vec<D32> source32, uint32_t* HWY_RESTRICT out )
@@ -118,17 +147,16 @@ namespace HWY_NAMESPACE
             hn::Add( hn::Mul( sourceGreenAlpha, alpha ), hn::Mul( hn::ShiftRight<8>( target ), inverse ) );
 
         const auto redBlueResult = divideBy255( redBlue );
-        const auto opaque = hn::IfThenZeroElse( hn::Eq( alpha, hn::Zero( d16 ) ), opaqueAlpha );
+        const auto opaque = keepWhereAlpha( opaqueAlpha, alpha );
 #if HWY_TARGET == HWY_SSSE3
         // No byte select before SSE4: the high bytes are cleaned and added in.
         const auto colours = hn::Or( redBlueResult, divideBy255IntoHighByte( greenAlpha ) );
 #else
-        // Green and alpha from the high bytes of their quotients, which hold the quotient above some low bits, red and
-        // blue from the low bytes of theirs: one byte select.
-        const auto highBytes = hn::MaskFromVec( hn::BitCast( d8, hn::Set( d16, 0xFF00 ) ) );
+        // Red and blue from the low bytes of their quotients, green and alpha from the high bytes of theirs, which hold
+        // the quotient above some low bits: one byte select, on the mask of low bytes already at hand.
         const auto colours = hn::BitCast(
-            d16, hn::IfThenElse( highBytes, hn::BitCast( d8, divideBy255IntoHighByteWithLowBits( greenAlpha ) ),
-                                 hn::BitCast( d8, redBlueResult ) ) );
+            d16, hn::IfThenElse( hn::MaskFromVec( hn::BitCast( d8, lowBytes ) ), hn::BitCast( d8, redBlueResult ),
+                                 hn::BitCast( d8, divideBy255IntoHighByteWithLowBits( greenAlpha ) ) ) );
 #endif
         hn::StoreU( hn::BitCast( d32, hn::Or( colours, opaque ) ), d32, out );
     }
@@ -154,11 +182,25 @@ namespace HWY_NAMESPACE
         hn::StoreU( hn::IfThenElse( hn::RebindMask( d32, isOpaque ), source32, hn::LoadU( d32, out ) ), d32, out );
     }
 
+    // Whether every pixel's alpha + 1 (alpha in the top byte) is 0 or 1.
     template <class D32>
     HWY_INLINE bool onlyTransparentOrOpaque( const D32 d32, const hn::Vec<D32> alphaPlusOne )
     {
-        return hn::AllTrue( d32, hn::Eq( hn::And( alphaPlusOne, hn::Set( d32, 0xFE000000u ) ), hn::Zero( d32 ) ) );
+        return hn::AllTrue( d32, hn::Eq( hn::ShiftRight<25>( alphaPlusOne ), hn::Zero( d32 ) ) );
     }
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_AVX2
+    // The same for whole vectors by one bit test instruction.
+    HWY_INLINE bool onlyTransparentOrOpaque( const hn::Full128<uint32_t> d32, const hn::Vec128<uint32_t> alphaPlusOne )
+    {
+        return _mm_testz_si128( alphaPlusOne.raw, hn::Set( d32, 0xFE000000u ).raw ) != 0;
+    }
+#if HWY_TARGET == HWY_AVX2
+    HWY_INLINE bool onlyTransparentOrOpaque( const hn::Full256<uint32_t> d32, const hn::Vec256<uint32_t> alphaPlusOne )
+    {
+        return _mm256_testz_si256( alphaPlusOne.raw, hn::Set( d32, 0xFE000000u ).raw ) != 0;
+    }
+#endif
+#endif
 
     // Blends whole vectors of the tag's width from pixel i on, and gives the index of the first pixel left over.
     // Two vectors are tested together, so that pixels of random alpha rarely pass the test and the branch stays
