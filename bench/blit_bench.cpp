@@ -24,6 +24,7 @@
 #include "engine/q7d_file.h"
 #include "engine/q7r_file.h"
 #include "engine/zzlib.h"
+#include "tarnwick/game/main_menu_layers.h"
 #endif
 
 namespace
@@ -152,18 +153,29 @@ const MenuPictures& menuPictures()
     return pictures;
 }
 
-// Every layer of the menu's layer set drawn at its place on the background, with one instruction set: the layers
-// are mostly runs of fully transparent and fully opaque pixels with soft edges, as drawn pictures are. The copy is
-// the engine's copy of the same layers to the same places.
-void BM_MenuLayers( benchmark::State& state, const int64_t target )
+// The menu's layers drawn at their places on the background, with one instruction set: either every layer of the
+// set (the panel among them is a partly transparent picture almost throughout) or the buttons' layers that the menu
+// draws (runs of fully transparent and fully opaque pixels with soft edges, as most drawn pictures). The copy is the
+// engine's copy of the same layers to the same places.
+void BM_MenuLayers( benchmark::State& state, const int64_t target, const bool buttonsOnly )
 {
     const MenuPictures& pictures = menuPictures();
-    if ( pictures.layers.empty() ) {
+    if ( pictures.layers.size() != static_cast<size_t>( tarnwick::MENU_LAYER_COUNT ) ) {
         state.SkipWithError( "the sample set's menu pictures could not be made" );
         return;
     }
+    std::vector<Sprite> layers;
+    if ( buttonsOnly ) {
+        for ( const tarnwick::MenuButtonLayers& button : tarnwick::MENU_BUTTON_LAYERS ) {
+            for ( const int32_t index : { button.normal, button.highlighted, button.pressed } ) {
+                layers.push_back( pictures.layers[static_cast<size_t>( index )] );
+            }
+        }
+    } else {
+        layers = pictures.layers;
+    }
     int64_t layerPixels = 0;
-    for ( const Sprite& layer : pictures.layers ) {
+    for ( const Sprite& layer : layers ) {
         layerPixels += static_cast<int64_t>( layer.width() ) * layer.height();
     }
     Image frame = pictures.background;
@@ -171,12 +183,12 @@ void BM_MenuLayers( benchmark::State& state, const int64_t target )
     timeAgainstCopy(
         state, layerPixels,
         [&] {
-            for ( const Sprite& layer : pictures.layers ) {
+            for ( const Sprite& layer : layers ) {
                 copy( layer, 0, 0, frame, layer.x(), layer.y(), layer.width(), layer.height() );
             }
         },
         [&] {
-            for ( const Sprite& layer : pictures.layers ) {
+            for ( const Sprite& layer : layers ) {
                 blit( layer, frame, layer.x(), layer.y() );
             }
         } );
@@ -191,10 +203,13 @@ const bool blendTargetsRegistered = [] {
             ->UseManualTime();
     }
 #ifdef TARNWICK_BLIT_BENCH_MENU_LAYERS
-    for ( const BlendTarget& target : getBlendTargets() ) {
-        benchmark::RegisterBenchmark( ( std::string( "BM_MenuLayers/" ) + target.name ).c_str(), BM_MenuLayers,
-                                      target.target )
-            ->UseManualTime();
+    for ( const bool buttonsOnly : { false, true } ) {
+        for ( const BlendTarget& target : getBlendTargets() ) {
+            benchmark::RegisterBenchmark(
+                ( std::string( "BM_MenuLayers/" ) + target.name + ( buttonsOnly ? "/buttons" : "/all" ) ).c_str(),
+                BM_MenuLayers, target.target, buttonsOnly )
+                ->UseManualTime();
+        }
     }
 #endif
     return true;
