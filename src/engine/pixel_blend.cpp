@@ -130,7 +130,6 @@ namespace HWY_NAMESPACE
     HWY_INLINE void blendVector( const D32 d32, const hn::Vec<D32> source32, uint32_t* HWY_RESTRICT out )
     {
         const hn::Repartition<uint16_t, D32> d16;
-        const hn::Repartition<uint8_t, D32> d8;
         const auto lowBytes = hn::Set( d16, 0x00FF );
         const auto opaqueAlpha = hn::BitCast( d16, hn::Set( d32, 0xFF000000u ) );
 
@@ -154,6 +153,7 @@ namespace HWY_NAMESPACE
 #else
         // Red and blue from the low bytes of their quotients, green and alpha from the high bytes of theirs, which hold
         // the quotient above some low bits: one byte select, on the mask of low bytes already at hand.
+        const hn::Repartition<uint8_t, D32> d8;
         const auto colours = hn::BitCast(
             d16, hn::IfThenElse( hn::MaskFromVec( hn::BitCast( d8, lowBytes ) ), hn::BitCast( d8, redBlueResult ),
                                  hn::BitCast( d8, divideBy255IntoHighByteWithLowBits( greenAlpha ) ) ) );
