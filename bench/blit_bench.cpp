@@ -2,9 +2,12 @@
 // the blend is compiled for, on random alpha and on the main menu's layers from the kit's sample set.
 //
 // Every benchmark measures its own operation and a plain copy of the same pixels in the same iterations: the time
-// reported is the operation's, and the counter x_memcpy is the operation's time over the copy's, so each figure
-// carries its own floor. Every benchmark sets the same counters, as the CSV output requires.
+// reported is the operation's, and the counter x_memcpy is the median over the iterations of the operation's time
+// over the copy's, so each figure carries its own floor. Every benchmark sets the same counters, as the CSV output
+// requires.
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -52,12 +55,14 @@ constexpr uint32_t TARGET_PIXEL = 0xFF336699u;
 
 using Clock = std::chrono::steady_clock;
 
-// Times copy() and then operation() in every iteration; the benchmark's time is the operation's.
+// Times copy() and then operation() in every iteration; the benchmark's time is the operation's. The counter is the
+// median of the ratio within each iteration, which a busy machine disturbs far less than a ratio of sums: an
+// iteration that the system interrupts is one outlier among many.
 template <class Copy, class Operation>
 void timeAgainstCopy( benchmark::State& state, const int64_t pixelsPerIteration, Copy copy, Operation operation )
 {
-    double operationSeconds = 0;
-    double copySeconds = 0;
+    std::vector<double> ratios;
+    ratios.reserve( static_cast<size_t>( std::min<benchmark::IterationCount>( state.max_iterations, 1 << 20 ) ) );
     for ( auto _ : state ) {
         const auto start = Clock::now();
         copy();
@@ -69,10 +74,18 @@ void timeAgainstCopy( benchmark::State& state, const int64_t pixelsPerIteration,
 
         const double seconds = std::chrono::duration<double>( done - copied ).count();
         state.SetIterationTime( seconds );
-        operationSeconds += seconds;
-        copySeconds += std::chrono::duration<double>( copied - start ).count();
+        const double copySeconds = std::chrono::duration<double>( copied - start ).count();
+        if ( copySeconds > 0 ) {
+            ratios.push_back( seconds / copySeconds );
+        }
     }
-    state.counters["x_memcpy"] = copySeconds > 0 ? operationSeconds / copySeconds : 0;
+    double medianRatio = 0;
+    if ( !ratios.empty() ) {
+        std::nth_element( ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>( ratios.size() / 2 ),
+                          ratios.end() );
+        medianRatio = ratios[ratios.size() / 2];
+    }
+    state.counters["x_memcpy"] = medianRatio;
     state.SetBytesProcessed( state.iterations() * pixelsPerIteration * static_cast<int64_t>( sizeof( uint32_t ) ) );
     state.SetItemsProcessed( state.iterations() * pixelsPerIteration );
 }
