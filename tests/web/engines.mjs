@@ -348,6 +348,7 @@ function startRecordingProxy(target) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
+      target: targetUrl.origin,
       url: `http://127.0.0.1:${server.address().port}/`,
       stop: () => new Promise((done) => {
         server.closeAllConnections();
@@ -444,8 +445,12 @@ export async function launchEngine(engine, options = {}) {
 export async function openSite(launched, url) {
   const { page } = launched;
   if (page instanceof WebDriverPage) {
-    page.proxy ??= await startRecordingProxy(url);
-    await page.goto(page.proxy.url);
+    if (page.proxy?.target !== new URL(url).origin) {
+      await page.proxy?.stop();
+      page.proxy = await startRecordingProxy(url);
+    }
+    const { pathname, search, hash } = new URL(url);
+    await page.goto(new URL(pathname + search + hash, page.proxy.url).href);
     await page.fitViewport(VIEWPORT);
     return;
   }
