@@ -11,8 +11,8 @@ import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 
 import {
-  FRAMES_DIR, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, SITE_DIR, launchBrowser, menuLayout, moveTo, openPage,
-  readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame, waitForRuntime, writePageFile,
+  FRAMES_DIR, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, SITE_DIR, VIEWPORT, launchBrowser, menuLayout, moveTo,
+  openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame, waitForRuntime, writePageFile,
 } from './support.mjs';
 
 const layout = menuLayout();
@@ -49,10 +49,11 @@ function startPlainServer() {
   });
 }
 
-// The engine files that the page fetched, by name.
+// The engine files that the page fetched, each named once (the service worker asks for them again to keep them).
 async function engineFilesFetched(page) {
-  return page.evaluate(() => performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)
-    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && path !== '/tarnwick-page.js').sort());
+  return page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
+    .map((entry) => new URL(entry.name).pathname)
+    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && path !== '/tarnwick-page.js'))].sort());
 }
 
 async function messageText(page) {
@@ -192,13 +193,18 @@ describe('a browser storage that cannot be read', () => {
     await server?.stop();
   });
 
-  // The storage's reading fails as a broken or locked-up IndexedDB fails: its cursor cannot be opened.
+  // The first reading of the storage fails, as a busy or briefly broken IndexedDB fails: its cursor cannot be
+  // opened. Later readings and writings work, so a copy of what the page has would replace what the storage holds.
   function breakStorageReading() {
-    const failing = function () {
-      throw new DOMException('The test made the reading fail.', 'UnknownError');
+    const original = IDBIndex.prototype.openKeyCursor;
+    let failures = 1;
+    IDBIndex.prototype.openKeyCursor = function (...args) {
+      if (failures > 0) {
+        failures -= 1;
+        throw new DOMException('The test made the reading fail.', 'UnknownError');
+      }
+      return original.apply(this, args);
     };
-    IDBIndex.prototype.openKeyCursor = failing;
-    IDBObjectStore.prototype.openKeyCursor = failing;
   }
 
   test('is said on the page, and settings saved with F4 leave the stored archives and settings as they are',
@@ -215,6 +221,7 @@ describe('a browser storage that cannot be read', () => {
         await page.close();
 
         const broken = await context.newPage();
+        await broken.setViewport(VIEWPORT);
         const brokenProblems = [];
         await broken.evaluateOnNewDocument(breakStorageReading);
         broken.on('pageerror', (error) => brokenProblems.push(error.message));
@@ -318,6 +325,7 @@ describe('what the engine needs and does not find is said on the page within ten
       const problems = [];
       try {
         const page = await context.newPage();
+        await page.setViewport(VIEWPORT);
         page.on('pageerror', (error) => problems.push(error.message));
         if (prepare) {
           await page.evaluateOnNewDocument(prepare);
