@@ -142,7 +142,8 @@ for (const type of ['keydown', 'keyup']) {
 
 // Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends. A copy
 // makes the storage equal to HOME, removing what HOME lacks: it is made only once the storage has been read into
-// HOME, so that a storage that could not be read is never replaced by the little the page has without it.
+// HOME, so that a storage that could not be read is never replaced by the little the page has without it (HOME is
+// then no longer the storage's mount at all, see preRun).
 let syncRunning = null;
 let syncAgain = false;
 let storageRead = false;
@@ -475,6 +476,11 @@ var Module = {
       const whenRead = (error) => {
         storageRead = !error;
         if (error) {
+          // HOME becomes a plain folder in memory: the runtime copies a mount to the storage at every fsync, as the
+          // engine's saves make, which would replace what the storage holds.
+          if (FS.analyzePath(HOME).object?.mount?.mountpoint === HOME) {
+            FS.unmount(HOME);
+          }
           console.warn('The browser storage could not be read: ' + error);
           showMessage('The files stored in this browser (your game files and settings) could not be read: the game ' +
             'plays on without them, and this visit stores nothing, so they stay as they are. Reload the page to ' +
