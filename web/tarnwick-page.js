@@ -283,7 +283,8 @@ function showProgress(name, received) {
     total += size;
     done += Math.min(progress.received.get(file) ?? 0, size);
   }
-  if (total > 0) {
+  // Once the start has failed, the line says so, whatever still arrives.
+  if (total > 0 && startProblem === null) {
     loadingBar.value = done / total;
     loadingText.textContent = `Loading ${megabytes(done)} of ${megabytes(total)} MB...`;
   }
