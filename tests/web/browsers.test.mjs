@@ -6,7 +6,8 @@
 // A case whose browser lacks what the engine needs today (shared memory, WebGL) and whose page shows exactly the
 // known signature of that gap (the SharedArrayBuffer error; a canvas that stays empty) is skipped with its reason
 // printed; any other outcome is a pass or a failure. The skip ends by itself once the page starts without that
-// capability, and never covers a site that ships a build without threads.
+// capability, and never covers a site that ships a build without threads: the page that picks that build is also
+// the one that draws without WebGL, so there every case must pass.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -46,8 +47,9 @@ function pendingReason(capabilities, state, problems) {
       `${capabilities.sharedMemory ? 'present' : 'missing'}) and the site has no build without threads`);
   }
   const emptyCanvas = state.canvas !== null && (state.canvas[0] === 0 || state.canvas[1] === 0);
-  if (!capabilities.webgl && (emptyCanvas || /WebGL/.test(state.message))) {
-    reasons.push(`no WebGL and the page ${/WebGL/.test(state.message) ? 'says so' : 'leaves the canvas empty'}`);
+  if (!capabilities.webgl && !hasThreadlessBuild && (emptyCanvas || /WebGL/.test(state.message))) {
+    reasons.push(`no WebGL and the page ${/WebGL/.test(state.message) ? 'says so' : 'leaves the canvas empty'} ` +
+      '(the site has no build without threads)');
   }
   return reasons.length > 0 ? reasons.join('; ') : null;
 }
