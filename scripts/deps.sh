@@ -2,9 +2,9 @@
 # Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
 # that the native build uses, into a cache outside the checkout:
 #   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
-# A prefix that is complete (it holds the file .complete) is reused while the version matches. When the exact source
-# version cannot be fetched, the newest fetchable source of the same upstream version is built instead, into
-# PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
+# A prefix that is complete (its file .complete names the present way of building) is reused while the version
+# matches. When the exact source version cannot be fetched, the newest fetchable source of the same upstream version
+# is built instead, into PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
 # Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
 # caches and sources stay untouched.
 #
@@ -76,6 +76,10 @@ trap cleanup EXIT
 
 work_dir=""
 
+# Written into .complete: a prefix built another way (before the source paths were mapped) is built again.
+build_recipe="sources mapped to /deps-src"
+is_complete() { [ "$(cat "$1/.complete" 2>/dev/null)" = "$build_recipe" ]; }
+
 # Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the
 # unpacked source directory, the prefix and a scratch build directory. Versions: "native" takes the version of the
 # native build's binary package, or when its source cannot be fetched the newest fetchable source of the same
@@ -89,17 +93,18 @@ build_package() {
         # The exact version first, then a substitute fetched earlier because the exact one could not be.
         for found in "$cache_root/$target/$(prefix_name "$package" "$wanted")" \
             "$cache_root/$target/$package"-*"~for-${wanted#*:}"; do
-            if [ -f "$found/.complete" ]; then
+            if is_complete "$found"; then
                 say "$package $wanted: cached in $found"
                 built_prefix=$found
                 return 0
             fi
         done
     else
-        for found in "$cache_root/$target/$package"-*/.complete; do
-            if [ -f "$found" ]; then
-                say "$package: cached in $(dirname "$found")"
-                built_prefix=$(dirname "$found")
+        for found in "$cache_root/$target/$package"-*/; do
+            found=${found%/}
+            if is_complete "$found"; then
+                say "$package: cached in $found"
+                built_prefix=$found
                 return 0
             fi
         done
@@ -110,8 +115,13 @@ build_package() {
     prefix="$cache_root/$target/$(prefix_name "$package" "$fetched_version" "$wanted")"
     say "$package $fetched_version: building into $prefix"
     rm -rf "$prefix"
-    "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
-    touch "$prefix/.complete"
+    # The scratch folder's random name stays out of the libraries (__FILE__ in assertions, debug data), and Windows
+    # DLLs carry no link time: the same source gives the same library in every cache, so the programs and DLLs
+    # built on it repeat byte for byte.
+    local map="-ffile-prefix-map=$work_dir=/deps-src" link=""
+    [ "$target" = windows ] && link="-Wl,--no-insert-timestamp"
+    CFLAGS=$map CXXFLAGS=$map LDFLAGS=$link "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
+    echo "$build_recipe" >"$prefix/.complete"
     rm -rf "$work_dir"
     work_dir=""
     built_prefix=$prefix
@@ -220,7 +230,7 @@ web_compile() {
         done
         mkdir -p "$dir/part$part"
         # shellcheck disable=SC2086 # the flags are words
-        (cd "$dir/part$part" && nice -n 10 emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
+        (cd "$dir/part$part" && nice -n 10 emcc $flags ${CFLAGS:-} -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
         pids+=($!)
     done
     local failed=0
