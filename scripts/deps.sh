@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
 # that the native build uses, into a cache outside the checkout:
-#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
-# A prefix that is complete (its file .complete names the present way of building) is reused while the version
+#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/2/TARGET/PACKAGE-VERSION/   (an installed prefix)
+# ("2": the libraries are built with their source paths mapped; the earlier prefixes without it stay untouched for
+# checkouts that still use them). A prefix that is complete (it holds the file .complete) is reused while the version
 # matches. When the exact source version cannot be fetched, the newest fetchable source of the same upstream version
 # is built instead, into PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
 # Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
@@ -15,7 +16,7 @@ shopt -s inherit_errexit
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-}
-cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
+cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/2
 jobs=${TARNWICK_DEPS_JOBS:-$(nproc)}
 
 say() { echo "deps: $*" >&2; }
@@ -76,10 +77,6 @@ trap cleanup EXIT
 
 work_dir=""
 
-# Written into .complete: a prefix built another way (before the source paths were mapped) is built again.
-build_recipe="sources mapped to /deps-src"
-is_complete() { [ "$(cat "$1/.complete" 2>/dev/null)" = "$build_recipe" ]; }
-
 # Builds one package unless its prefix is complete, and sets built_prefix to the prefix. The builder gets the
 # unpacked source directory, the prefix and a scratch build directory. Versions: "native" takes the version of the
 # native build's binary package, or when its source cannot be fetched the newest fetchable source of the same
@@ -93,18 +90,17 @@ build_package() {
         # The exact version first, then a substitute fetched earlier because the exact one could not be.
         for found in "$cache_root/$target/$(prefix_name "$package" "$wanted")" \
             "$cache_root/$target/$package"-*"~for-${wanted#*:}"; do
-            if is_complete "$found"; then
+            if [ -f "$found/.complete" ]; then
                 say "$package $wanted: cached in $found"
                 built_prefix=$found
                 return 0
             fi
         done
     else
-        for found in "$cache_root/$target/$package"-*/; do
-            found=${found%/}
-            if is_complete "$found"; then
-                say "$package: cached in $found"
-                built_prefix=$found
+        for found in "$cache_root/$target/$package"-*/.complete; do
+            if [ -f "$found" ]; then
+                say "$package: cached in $(dirname "$found")"
+                built_prefix=$(dirname "$found")
                 return 0
             fi
         done
@@ -121,7 +117,7 @@ build_package() {
     local map="-ffile-prefix-map=$work_dir=/deps-src" link=""
     [ "$target" = windows ] && link="-Wl,--no-insert-timestamp"
     CFLAGS=$map CXXFLAGS=$map LDFLAGS=$link "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
-    echo "$build_recipe" >"$prefix/.complete"
+    touch "$prefix/.complete"
     rm -rf "$work_dir"
     work_dir=""
     built_prefix=$prefix
