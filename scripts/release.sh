@@ -31,14 +31,10 @@ if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
 fi
 
 version=$(project_version)
-# The notes: the version's section of NEWS.md, without its heading's "##".
-notes=$(awk -v version="$version" '
-    $0 ~ "^## " { if (found) exit; if ($2 == version) { found = 1; sub(/^## /, "tarnwick "); print; next } }
-    found { print }' NEWS.md)
-if [ -z "$notes" ]; then
+notes=$(release_notes "$version" NEWS.md) || {
     echo "release: NEWS.md has no section \"## $version (YYYY-MM-DD)\"" >&2
     exit 1
-fi
+}
 
 artefacts=(source deb web zip installer arm64)
 release_dir=$source_dir/release/$version

@@ -12,14 +12,26 @@ project_version() {
     echo "$version"
 }
 
+# release_notes VERSION NEWS_FILE: the version's section of the news, headed "tarnwick VERSION (DATE)" instead of
+# "## VERSION (DATE)", up to the next version's heading; fails when the news has no such section.
+release_notes() {
+    awk -v version="$1" '
+        /^## / { if (found) exit; if ($2 == version) { found = 1; sub(/^## /, "# tarnwick "); print; next } }
+        found { print }
+        END { if (!found) exit 1 }' "$2"
+}
+
 # reproducible_tar ARCHIVE.tar.gz TOP FILE...: the files (relative to the current folder) under the folder TOP, in
 # the order of their names, with the time SOURCE_DATE_EPOCH names, owner and group 0, the permissions of a umask
 # of 022, and no name or time in the gzip header.
 reproducible_tar() {
     local archive=$1 top=$2
     shift 2
-    tar --create --format=gnu --sort=name --mtime="@${SOURCE_DATE_EPOCH:?}" --owner=0 --group=0 --numeric-owner \
-        --mode='u+rw,go+r,go-w,a+X' --transform="flags=r;s|^|$top/|" --no-recursion -- "$@" | gzip -9n >"$archive"
+    # tar sorts what it reads from folders, not the names it is given: they are sorted here.
+    printf '%s\0' "$@" | LC_ALL=C sort -z |
+        tar --create --format=gnu --mtime="@${SOURCE_DATE_EPOCH:?}" --owner=0 --group=0 --numeric-owner \
+            --mode='u+rw,go+r,go-w,a+X' --transform="flags=r;s|^|$top/|" --no-recursion --null --files-from=- |
+        gzip -9n >"$archive"
 }
 
 # build_in_clone SOURCE_DIR CLONE_DIR OUT_DIR LOG UMASK TZ LANG ARTEFACT...: clones the commit checked out in
@@ -69,6 +81,10 @@ compare_builds() {
             echo "DIFFERS: $name"
             differ=1
             mkdir -p "$reports"
+            if ! command -v diffoscope >/dev/null; then
+                echo "(diffoscope is not installed: apt-get install diffoscope-minimal)"
+                continue
+            fi
             diffoscope --no-progress --text "$reports/$name.txt" --max-report-size 20000000 \
                 "$first/$name" "$second/$name" >/dev/null 2>"$reports/$name.errors" || true
             echo "--- diffoscope's summary of $name (all of it in $reports/$name.txt):"
