@@ -55,6 +55,9 @@ build_in_clone() {
         unset LC_ALL LC_CTYPE LC_COLLATE LC_MESSAGES
         export HOME=$home TZ=$zone LANG=$language
         bash scripts/release-build.sh "$out" "$@"
+        # The processor time the build took (its children's user and system time), which says more than the wall
+        # time on a busy machine.
+        times | tail -n 1 | awk '{ print "=== release: processor time of the build: user " $1 ", system " $2 }'
     ) >"$log" 2>&1 &
     local builder=$!
     # The per-artefact lines as they come; the whole output stays in the log.
