@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the engine for web browsers and tests it in headless Chromium:
-#   installs what is missing (Debian's emscripten and chromium, the native build's packages), builds SDL2,
-#   SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native sample data set and the
-#   frames the page must show, builds the site into build-web/ and runs the browser tests (tests/web).
+# Builds the engine for web browsers and tests it in Chromium, Firefox ESR and WebKitGTK's MiniBrowser:
+#   installs what is missing (Debian's emscripten, chromium, firefox-esr, WebKitGTK and its WebDriver, the native
+#   build's packages), builds SDL2, SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native
+#   sample data set and the frames the page must show, builds the site into build-web/ and runs the browser tests
+#   (tests/web).
 # Then `node build-web/serve.mjs` serves the site at http://127.0.0.1:8080/.
 # TARNWICK_WEB_SKIP_TESTS=1 builds the site only.
 set -euo pipefail
@@ -30,6 +31,11 @@ command -v gzip >/dev/null || missing+=(gzip)
 # Chromium and Node.js's npm are asked for by their commands: a machine may have them from elsewhere (Node.js's own
 # packages bring npm, which Debian's npm package would conflict with).
 install_packages --with-recommends "${missing[@]}"
+# The browser tests' other two engines, each in a window of a private X server: Firefox ESR (driven through WebDriver
+# BiDi) and WebKitGTK's MiniBrowser (in libwebkit2gtk-4.1-0) with its WebDriver; dbus-run-session gives MiniBrowser
+# a session bus, Mesa's software GL their WebGL.
+mapfile -t missing < <(missing_packages firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver dbus-daemon libgl1-mesa-dri xvfb)
+install_packages "${missing[@]}"
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
@@ -81,8 +87,9 @@ fi
 
 section "browser tests"
 cd "$source_dir/tests/web"
-# puppeteer-core drives Debian's chromium and downloads no browser.
+# puppeteer-core drives Debian's chromium and firefox-esr and downloads no browser. The engines that need a window
+# get one of their own private X server (tests/web/engines.mjs) when no DISPLAY is set.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 TARNWICK_WEB_SITE="$web_dir" TARNWICK_WEB_FRAMES="$frames_dir" TARNWICK_WEB_SAMPLE="$native_dir/sample/data" \
-    CHROMIUM=$(command -v chromium) node --test --test-concurrency=1
+    CHROMIUM=$(command -v chromium) FIREFOX=$(command -v firefox-esr) node --test --test-concurrency=1
 section "done"

@@ -2,7 +2,8 @@
 // worker threads share memory (cross-origin isolation). It serves the files that site.json names, each in the
 // compressed form the browser accepts (brotli, then gzip, made at build time), with its length and an ETag, so
 // that a browser that has a file already gets "304 Not Modified" instead of the file again.
-// Usage: node serve.mjs [PORT]   (default 8080; 0 picks a free port). Prints the address once it listens.
+// Usage: node serve.mjs [--plain] [PORT]   (default 8080; 0 picks a free port). Prints the address once it listens.
+// --plain leaves out the two isolation headers, as a static host that cannot set response headers serves the site.
 import { createServer } from 'node:http';
 import { createReadStream, readFileSync } from 'node:fs';
 import { stat } from 'node:fs/promises';
@@ -10,7 +11,9 @@ import { extname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
-const port = Number(process.argv[2] ?? 8080);
+const args = process.argv.slice(2);
+const plain = args.includes('--plain');
+const port = Number(args.find((arg) => arg !== '--plain') ?? 8080);
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -66,8 +69,7 @@ function matchesTag(ifNoneMatch, etag) {
 
 const server = createServer(async (request, response) => {
   const headers = {
-    'Cross-Origin-Opener-Policy': 'same-origin',
-    'Cross-Origin-Embedder-Policy': 'require-corp',
+    ...(plain ? {} : { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }),
     // Every use asks whether the file changed; the answer is a short 304 while it did not.
     'Cache-Control': 'no-cache',
   };
@@ -118,5 +120,5 @@ const server = createServer(async (request, response) => {
   createReadStream(path).on('error', () => response.destroy()).pipe(response);
 });
 server.listen(port, '127.0.0.1', () => {
-  console.log(`tarnwick is served at http://127.0.0.1:${server.address().port}/`);
+  console.log(`tarnwick is served at http://127.0.0.1:${server.address().port}/${plain ? ' without isolation headers' : ''}`);
 });

@@ -98,6 +98,79 @@ TEST_P( BlendTargetTest, RunsOfAnyLengthAndStartStayInside )
     }
 }
 
+// The alpha of pixel i of a test row.
+using AlphaPattern = uint32_t ( * )( size_t i, size_t parameter );
+
+uint32_t alternatingRuns( const size_t i, const size_t runLength )
+{
+    return ( i / runLength ) % 2 == 0 ? 0 : 255;
+}
+
+uint32_t partialPixelInRuns( const size_t i, const size_t partialAt )
+{
+    const uint32_t partialAlphas[] = { 1, 128, 254, 127 };
+    return i == partialAt ? partialAlphas[partialAt % 4] : alternatingRuns( i, 13 );
+}
+
+uint32_t transparentOpaqueMix( const size_t i, const size_t seed )
+{
+    return ( ( i * 7 + seed ) % 5 ) < 2 ? 0 : 255;
+}
+
+// Rows made of runs of fully transparent and fully opaque pixels (which the blend copies or leaves without any
+// arithmetic) with and without partly transparent pixels among them, blended from every start and with every
+// length: each pixel inside as the reference blend gives it, the target's alpha kept under transparent pixels, and
+// nothing outside touched.
+TEST_P( BlendTargetTest, RunsOfTransparentAndOpaquePixelsMatchTheReference )
+{
+    constexpr size_t size = 2 * 64 + 8;
+    struct Case
+    {
+        const char* name;
+        AlphaPattern alpha;
+        std::vector<size_t> parameters;
+        size_t starts;
+    };
+    std::vector<size_t> everyPosition( size );
+    for ( size_t i = 0; i < size; ++i ) {
+        everyPosition[i] = i;
+    }
+    const Case cases[] = {
+        { "alternating runs of length",
+          alternatingRuns,
+          { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, size },
+          16 },
+        { "one partly transparent pixel at", partialPixelInRuns, everyPosition, 3 },
+        { "transparent and opaque pixels mixed, seed", transparentOpaqueMix, { 0, 1, 2, 3, 4 }, 16 },
+    };
+
+    std::vector<uint32_t> source( size );
+    std::vector<uint32_t> original( size );
+    for ( size_t i = 0; i < size; ++i ) {
+        original[i] = static_cast<uint32_t>( ( i * 41 ) % 256 ) << 24 | static_cast<uint32_t>( i * 0x030507 ) << 1;
+    }
+    for ( const Case& patternCase : cases ) {
+        for ( const size_t parameter : patternCase.parameters ) {
+            for ( size_t i = 0; i < size; ++i ) {
+                source[i] =
+                    patternCase.alpha( i, parameter ) << 24 | ( static_cast<uint32_t>( i * 0x0A0B0C ) & 0xFFFFFFu );
+            }
+            for ( size_t start = 0; start < patternCase.starts; ++start ) {
+                for ( size_t count = 0; start + count <= size; ++count ) {
+                    std::vector<uint32_t> target = original;
+                    blendPixels( source.data() + start, target.data() + start, count );
+                    for ( size_t i = 0; i < size; ++i ) {
+                        const bool inside = i >= start && i < start + count;
+                        ASSERT_EQ( target[i], inside ? referenceBlend( source[i], original[i] ) : original[i] )
+                            << patternCase.name << " " << parameter << ", start " << start << ", count " << count
+                            << ", pixel " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P( Machine, BlendTargetTest, testing::ValuesIn( getBlendTargets() ),
                           []( const testing::TestParamInfo<BlendTarget>& paramInfo ) {
                               return std::string( paramInfo.param.name );

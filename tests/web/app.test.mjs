@@ -118,6 +118,30 @@ describe('serve.mjs', () => {
     assert.equal(Number(head.headers['content-length']), readFileSync(join(SITE_DIR, 'index.html.br')).length);
     assert.equal((await get(server.url, {}, 'POST')).status, 405);
   });
+
+  test('with --plain sends the same files and validators without the isolation headers', async () => {
+    const plain = await startServer(SITE_DIR, { plain: true });
+    try {
+      for (const path of ['', 'tarnwick.wasm', 'sample/music.q7r']) {
+        const isolated = await get(server.url + path, { 'accept-encoding': 'br' });
+        const bare = await get(plain.url + path, { 'accept-encoding': 'br' });
+        assert.equal(isolated.headers['cross-origin-opener-policy'], 'same-origin', path);
+        assert.equal(isolated.headers['cross-origin-embedder-policy'], 'require-corp', path);
+        assert.equal(bare.status, 200, path);
+        assert.equal(bare.headers['cross-origin-opener-policy'], undefined, path);
+        assert.equal(bare.headers['cross-origin-embedder-policy'], undefined, path);
+        for (const name of ['content-type', 'content-encoding', 'etag', 'cache-control']) {
+          assert.equal(bare.headers[name], isolated.headers[name], `${path} ${name}`);
+        }
+        assert.ok(bare.body.equals(isolated.body), path);
+        assert.equal((await get(plain.url + path, { 'accept-encoding': 'br', 'if-none-match': bare.headers.etag })).status,
+          304, path);
+      }
+      assert.equal((await get(plain.url + 'CMakeCache.txt')).status, 404);
+    } finally {
+      await plain.stop();
+    }
+  });
 });
 
 describe('the site in the browser', () => {

@@ -6,7 +6,12 @@
 //   with the share of Chromium's own audio output threads); with --native PROGRAM also the native program's idle
 //   under Xvfb, with SDL's dummy audio driver.
 // Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10] [--runs 3] [--threads]
+//                       [--engines chromium,firefox,firefox-nowebgl,webkit]
 // --threads also prints the busiest threads of each idle measurement.
+// --engines prints instead, for each named engine (tests/web/engines.mjs) and each server (serve.mjs with the
+// isolation headers, and --plain without): whether the engine starts on a fresh profile, the time from the
+// navigation to the first menu frame seen on the canvas (median of the runs; the canvas is polled, so the figure
+// includes up to one poll), and the CPU use of the browser's whole process tree at the idle menu.
 // The site's own serve.mjs serves DIR (default build-web); the frames are those of scripts/web.sh.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -14,6 +19,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
+import { launchEngine, openSite, pageState, waitForCanvas } from './engines.mjs';
 import {
   FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, menuLayout, moveTo, openPage,
   readPpm, sleep, startCountingProxy, startServer, waitForRuntime,
@@ -25,6 +31,7 @@ const { values: options } = parseArgs({ options: {
   seconds: { type: 'string', default: '10' },
   runs: { type: 'string', default: '3' },
   threads: { type: 'boolean', default: false },
+  engines: { type: 'string' },
 } });
 const siteDir = resolve(options.site ?? process.env.TARNWICK_WEB_SITE ?? 'build-web');
 const seconds = Number(options.seconds);
@@ -339,7 +346,69 @@ async function benchNative(program) {
   return figures;
 }
 
-const figures = await benchBrowser();
+// Each engine on each server: starts or not, first menu frame, idle cost. The idle menu is watched after the
+// first frame and three quiet seconds, before any click: the sound is not allowed yet (the page's audio state is
+// printed with the figure).
+async function benchEngines(names) {
+  const figures = {};
+  const servers = { 'served with the isolation headers': await startServer(siteDir),
+    'a plain server': await startServer(siteDir, { plain: true }) };
+  try {
+    for (const name of names) {
+      const [engine, variant] = name.split('-');
+      const engineOptions = variant === 'nowebgl' ? { webgl: false } : {};
+      for (const [serverName, server] of Object.entries(servers)) {
+        const times = [];
+        let idle = NaN;
+        let audio = '';
+        let label = name;
+        for (let run = 0; run < runs; ++run) {
+          const launched = await launchEngine(engine, engineOptions);
+          label = `${launched.name} (${launched.version}), ${serverName}`;
+          try {
+            const started = Date.now();
+            await openSite(launched, server.url);
+            // A page with an error, or a running engine whose canvas stays empty, for three seconds: no start.
+            let stuckSince = null;
+            const stuck = async () => {
+              const state = await pageState(launched.page);
+              const bad = (await launched.page.errors()).length > 0 || (state.running && state.canvas?.[0] === 0);
+              stuckSince = bad ? stuckSince ?? Date.now() : null;
+              return stuckSince !== null && Date.now() - stuckSince >= 3000;
+            };
+            const first = await waitForCanvas(launched.page, normalFrame, AWAY, [cursorArea(AWAY)], compareFrames,
+              30000, stuck);
+            if (first.count !== 0) {
+              break;
+            }
+            times.push(Date.now() - started);
+            if (run === runs - 1) {
+              await sleep(3000);
+              idle = await cpuPercent(launched.pid, seconds, undefined, label + ', idle menu');
+              audio = await launched.page.evaluate(() => window.Module?.SDL2?.audioContext?.state ?? 'none');
+            }
+          } finally {
+            await launched.close();
+          }
+        }
+        figures[`${label}: starts`] = times.length === runs ? 'yes' : times.length === 0 ? 'no' : `${times.length} of ${runs} runs`;
+        if (times.length > 0) {
+          figures[`${label}: first menu frame, fresh profile (ms, median)`] = median(times);
+        }
+        if (!Number.isNaN(idle)) {
+          figures[`${label}: idle menu (% of one core, audio ${audio})`] = idle;
+        }
+      }
+    }
+  } finally {
+    for (const server of Object.values(servers)) {
+      await server.stop();
+    }
+  }
+  return figures;
+}
+
+const figures = options.engines ? await benchEngines(options.engines.split(',')) : await benchBrowser();
 if (options.native) {
   Object.assign(figures, await benchNative(resolve(options.native)));
 }

@@ -28,10 +28,12 @@ export function menuLayout() {
   return JSON.parse(readFileSync(join(FRAMES_DIR, 'menu.json'), 'utf8'));
 }
 
-// Starts the site's own server on a free port; resolves to { url, stop }.
-export function startServer(siteDir = SITE_DIR) {
+// Starts the site's own server on a free port; resolves to { url, stop }. With plain set it sends no isolation
+// headers, as a static host that cannot set them.
+export function startServer(siteDir = SITE_DIR, { plain = false } = {}) {
   return new Promise((resolvePromise, reject) => {
-    const server = spawn(process.execPath, [join(siteDir, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn(process.execPath, [join(siteDir, 'serve.mjs'), ...(plain ? ['--plain'] : []), '0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
     let output = '';
     server.stdout.on('data', (chunk) => {
       output += chunk;
