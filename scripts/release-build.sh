@@ -12,6 +12,9 @@
 #   arm64     tarnwick_VERSION_arm64.deb
 set -euo pipefail
 
+# Packages as dpkg-buildpackage makes them, under umask 022: cpack's Debian packages give their ar members the
+# permissions that the build's umask leaves (0600 under 077, for instance).
+umask 022
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 # shellcheck source=lib/release.sh
