@@ -51,8 +51,9 @@ Release $version of $(git log -1 --format='%h (%cd)' --date=iso-strict) into rel
   tarnwick_${version}_arm64.deb     Debian package, arm64
   tarnwick-$version-notes.md       the release notes, from NEWS.md
   SHA256SUMS
-On a 2-core machine with the dependency caches filled this takes about 25 minutes (about 4 for the amd64 package,
-4 for the site, 5 for the Windows packages and 12 for the arm64 package); with empty caches about 20 more, once.
+On a quiet 2-core machine with the dependency caches filled this takes about 20 minutes (about 3 for the amd64
+package, 4 for the site, 5 for the Windows packages and 8 for the arm64 package); empty caches add the libraries for
+the web and for Windows once (about 5 and 15 minutes). A busy machine takes several times as long.
 EOF
 [ "$check" = 1 ] && echo "--check builds all of it twice: about twice as long."
 

@@ -36,8 +36,9 @@ finish() {
 trap finish EXIT
 
 echo "Building ${artefacts[*]} of $(git log -1 --format='%h (%cd)' --date=iso-strict) twice, then comparing."
-echo "On a 2-core machine with the dependency caches filled this takes about 20 minutes: per build about 3 for the"
-echo "Debian package, 4 for the web site and 4 for the Windows zip (empty caches: about 15 minutes more, once)."
+echo "On a quiet 2-core machine with the dependency caches filled this takes about 25 minutes: per build about 3 for"
+echo "the Debian package, 4 for the web site and 5 for the Windows zip; empty caches add the libraries for the web and"
+echo "for Windows once (about 5 and 15 minutes). A busy machine takes several times as long."
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "Note: the work tree has uncommitted changes, which are not part of the builds."
 fi
