@@ -57,7 +57,8 @@ build_in_clone() {
         bash scripts/release-build.sh "$out" "$@"
         # The processor time the build took (its children's user and system time), which says more than the wall
         # time on a busy machine.
-        times | tail -n 1 | awk '{ print "=== release: processor time of the build: user " $1 ", system " $2 }'
+        times >"$HOME/times"
+        awk 'END { print "=== release: processor time of the build: user " $1 ", system " $2 }' "$HOME/times"
     ) >"$log" 2>&1 &
     local builder=$!
     # The per-artefact lines as they come; the whole output stays in the log.
