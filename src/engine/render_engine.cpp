@@ -182,6 +182,18 @@ void RenderEngine::setIcon( const Image& icon )
     }
 }
 
+Rect RenderEngine::getActiveWindowROI() const
+{
+    if ( !_window ) {
+        return _activeWindowROI;
+    }
+
+    Rect area;
+    SDL_GetWindowPosition( _window.get(), &area.x, &area.y );
+    SDL_GetWindowSize( _window.get(), &area.width, &area.height );
+    return area;
+}
+
 void RenderEngine::setVSync( const bool enable )
 {
     _isVSyncEnabled = enable;
@@ -223,6 +235,8 @@ void RenderEngine::clear()
         if ( !isFullScreen() ) {
             SDL_GetWindowPosition( _window.get(), &_windowPos.x, &_windowPos.y );
         }
+
+        _activeWindowROI = getActiveWindowROI();
 
         // Kept for the next window.
         const char* title = SDL_GetWindowTitle( _window.get() );

@@ -31,7 +31,11 @@ public:
     void setTitle( const std::string& title ) override;
     void setIcon( const Image& icon ) override;
 
-    Rect getActiveWindowROI() const override { return _activeWindowROI; }
+    // The window's place and size as SDL knows them now: SDL applies every move and size event of the window system
+    // as it takes it in, and the size or place its own calls give at once. A window system that answers a request
+    // late (a remote or a slow X server, XWayland) is thus followed by every read after its event. Without a window,
+    // the last window's.
+    Rect getActiveWindowROI() const override;
     Size getCurrentScreenResolution() const override { return _currentScreenResolution; }
 
     void setVSync( bool enable ) override;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,27 @@ void pumpEvents()
 {
     SDL_PumpEvents();
     SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
+}
+
+std::string describe( const std::optional<Rect>& area )
+{
+    if ( !area ) {
+        return "cannot be read";
+    }
+    return std::to_string( area->width ) + " x " + std::to_string( area->height ) + " at " + std::to_string( area->x ) +
+           ", " + std::to_string( area->y );
+}
+
+// Takes the window system's events until the condition holds, for up to ten seconds: a slow X server, such as one
+// driven from qemu-user, answers long after it was asked.
+bool waitForWindowEvents( const std::function<bool()>& condition )
+{
+    return waitUntil(
+        [&condition]() {
+            pumpEvents();
+            return condition();
+        },
+        std::chrono::seconds( 10 ) );
 }
 
 class WindowTest : public testing::Test
@@ -200,8 +222,7 @@ TEST_F( WindowTest, LeavingFullScreenRestoresTheWindowedSize )
     SDL_Window* window = findWindow();
     ASSERT_NE( window, nullptr );
     SDL_SetWindowSize( window, 900, 700 );
-    pumpEvents();
-    ASSERT_EQ( windowSize( window ), Size( 900, 700 ) );
+    ASSERT_TRUE( waitForWindowEvents( [window]() { return windowSize( window ) == Size( 900, 700 ); } ) );
 
     BaseRenderEngine& engine = display().engine();
     engine.toggleFullScreen();
@@ -210,11 +231,61 @@ TEST_F( WindowTest, LeavingFullScreenRestoresTheWindowedSize )
     EXPECT_NE( SDL_GetWindowFlags( window ) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U );
 
     engine.toggleFullScreen();
-    pumpEvents();
     EXPECT_FALSE( engine.isFullScreen() );
+    // A slow X server gives the window its old size back some time after the engine asked for it; the engine's area
+    // is right at every read once the window's events have come.
+    std::optional<Rect> serverArea;
+    const bool isRestored = waitForWindowEvents( [&]() {
+        serverArea = readServerWindowArea( window );
+        return serverArea && serverArea->width == 900 && serverArea->height == 700 &&
+               engine.getActiveWindowROI() == *serverArea;
+    } );
+    EXPECT_TRUE( isRestored ) << "the window " << describe( serverArea ) << ", the engine's area "
+                              << describe( engine.getActiveWindowROI() );
     EXPECT_EQ( windowSize( window ), Size( 900, 700 ) );
-    EXPECT_EQ( engine.getActiveWindowROI().width, 900 );
-    EXPECT_EQ( engine.getActiveWindowROI().height, 700 );
+}
+
+TEST_F( WindowTest, TheWindowAreaFollowsMovesAndResizesFromOutside )
+{
+    // The player drags or resizes the window, or the window manager places it: the engine asks for none of it. The
+    // window manager puts its frame where it is asked to, so the window's own area is checked against the server.
+    struct Case
+    {
+        const char* what;
+        Point position;
+        Size size;
+    };
+    const Case cases[] = {
+        { "moved", { 40, 30 }, { 800, 600 } },
+        { "moved and made larger", { 60, 50 }, { 1000, 640 } },
+        { "moved and made smaller than the frame", { 300, 200 }, { 400, 300 } },
+    };
+
+    display().setResolution( { 800, 600 } );
+    SDL_Window* window = findWindow();
+    ASSERT_NE( window, nullptr );
+    const BaseRenderEngine& engine = display().engine();
+    std::optional<Rect> serverArea = readServerWindowArea( window );
+    ASSERT_TRUE( serverArea.has_value() );
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.what );
+        const Point previous{ serverArea->x, serverArea->y };
+        SDL_SetWindowPosition( window, test.position.x, test.position.y );
+        SDL_SetWindowSize( window, test.size.width, test.size.height );
+        const bool hasFollowed = waitForWindowEvents( [&]() {
+            serverArea = readServerWindowArea( window );
+            return serverArea && Point( serverArea->x, serverArea->y ) != previous &&
+                   serverArea->width == test.size.width && serverArea->height == test.size.height &&
+                   engine.getActiveWindowROI() == *serverArea;
+        } );
+        EXPECT_TRUE( hasFollowed ) << "the window " << describe( serverArea ) << ", the engine's area "
+                                   << describe( engine.getActiveWindowROI() );
+        ASSERT_TRUE( serverArea.has_value() );
+    }
+
+    // Without a window the engine keeps the last window's area.
+    display().engine().clear();
+    EXPECT_EQ( engine.getActiveWindowROI(), *serverArea );
 }
 
 TEST_F( WindowTest, FullScreenChosenWithoutAWindowOpensTheNextWindowInFullScreen )

@@ -53,6 +53,28 @@ std::vector<uint32_t> captureWindow( SDL_Window* window, const Rect& area )
     return pixels;
 }
 
+std::optional<Rect> readServerWindowArea( SDL_Window* window )
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION( &info.version );
+    if ( window == nullptr || SDL_GetWindowWMInfo( window, &info ) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ) {
+        return {};
+    }
+
+    ::Display* connection = info.info.x11.display;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    Rect area;
+    if ( XGetWindowAttributes( connection, info.info.x11.window, &attributes ) == 0 ||
+         XTranslateCoordinates( connection, info.info.x11.window, DefaultRootWindow( connection ), 0, 0, &area.x,
+                                &area.y, &child ) == 0 ) {
+        return {};
+    }
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+}
+
 SDL_Window* findWindow()
 {
     for ( uint32_t id = 1; id < 1000; ++id ) {

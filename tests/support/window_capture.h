@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -10,6 +11,10 @@ struct SDL_Window;
 // What the X server shows in the area of the window, row by row, in the frame buffer's pixel layout
 // (red in the lowest byte) with alpha 0. Empty when the window is no X11 window or cannot be read.
 std::vector<uint32_t> captureWindow( SDL_Window* window, const Rect& area );
+
+// The window's client area on the screen as the X server holds it now (SDL's own record of it may lag); nothing when
+// the window is no X11 window or cannot be read.
+std::optional<Rect> readServerWindowArea( SDL_Window* window );
 
 // The one window this process has made, if any.
 SDL_Window* findWindow();
