@@ -3,6 +3,8 @@
 # and Debian's own arm64 libraries beside the machine's through multiarch), builds the engine, the data kit and the
 # tests into build-arm64/, runs the tests under qemu-user, shows the menu of the arm64 program under qemu in a window
 # (Xvfb and openbox) and compares it with the x86-64 program's, and writes and checks tarnwick_<version>_arm64.deb.
+# TARNWICK_PACKAGES_ONLY=1 builds what the package holds and writes and checks the package, without the tests and
+# the menu (scripts/release-build.sh).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,18 +78,34 @@ if [ "$(cat "$mixer_root/.complete" 2>/dev/null)" != "$mixer_stamp" ]; then
     echo "$mixer_stamp" >"$mixer_root/.complete"
 fi
 
-step "Engine, data kit and tests"
-cmake --preset arm64 >/dev/null
+packages_only=${TARNWICK_PACKAGES_ONLY:-0}
+if [ "$packages_only" = 1 ]; then
+    step "Engine and data kit"
+    cmake --preset arm64 -DTARNWICK_BUILD_TESTS=OFF >/dev/null
+else
+    step "Engine, data kit and tests"
+    cmake --preset arm64 -DTARNWICK_BUILD_TESTS=ON >/dev/null
+fi
 nice -n 10 cmake --build --preset arm64 -j "$jobs"
 
-step "Tests under qemu-user"
-# Left out: qemu-user accepts madvise(MADV_POPULATE_WRITE) and does nothing, so no page becomes present.
-ctest --preset arm64 -j "$jobs" --timeout 900 -E '^SystemMemory\.LargeBlockPagesArePresentBeforeTheFirstWrite$'
+if [ "$packages_only" != 1 ]; then
+    step "Tests under qemu-user"
+    # Left out: qemu-user accepts madvise(MADV_POPULATE_WRITE) and does nothing, so no page becomes present.
+    ctest --preset arm64 -j "$jobs" --timeout 900 -E '^SystemMemory\.LargeBlockPagesArePresentBeforeTheFirstWrite$'
+fi
 
 step "Package"
+# The package takes its files' times from SOURCE_DATE_EPOCH: the last commit's, unless the caller names one.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
+rm -f "$build_dir"/tarnwick_*_arm64.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 package=$(ls "$build_dir"/tarnwick_*_arm64.deb)
 bash scripts/arm64-package-check.sh "$package"
+if [ "$packages_only" = 1 ]; then
+    step "Done"
+    exit 0
+fi
 
 step "The menu under qemu-user, against the x86-64 program's"
 # The x86-64 program draws the reference frame; the README's build makes it, or it is built here.

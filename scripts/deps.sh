@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libraries that a cross build of the engine needs, from Debian's own source packages of the versions
 # that the native build uses, into a cache outside the checkout:
-#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/TARGET/PACKAGE-VERSION/   (an installed prefix)
-# A prefix that is complete (it holds the file .complete) is reused while the version matches. When the exact source
-# version cannot be fetched, the newest fetchable source of the same upstream version is built instead, into
-# PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
+#   ${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/2/TARGET/PACKAGE-VERSION/   (an installed prefix)
+# ("2": the libraries are built with their source paths mapped; the earlier prefixes without it stay untouched for
+# checkouts that still use them). A prefix that is complete (it holds the file .complete) is reused while the version
+# matches. When the exact source version cannot be fetched, the newest fetchable source of the same upstream version
+# is built instead, into PACKAGE-VERSION~for-WANTED/ (scripts/lib/source-versions.sh).
 # Sources come from `apt-get source` through a private apt configuration: the machine's own package lists,
 # caches and sources stay untouched.
 #
@@ -15,7 +16,7 @@ shopt -s inherit_errexit
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-}
-cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
+cache_root=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}/2
 jobs=${TARNWICK_DEPS_JOBS:-$(nproc)}
 
 say() { echo "deps: $*" >&2; }
@@ -110,7 +111,12 @@ build_package() {
     prefix="$cache_root/$target/$(prefix_name "$package" "$fetched_version" "$wanted")"
     say "$package $fetched_version: building into $prefix"
     rm -rf "$prefix"
-    "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
+    # The scratch folder's random name stays out of the libraries (__FILE__ in assertions, debug data), and Windows
+    # DLLs carry no link time: the same source gives the same library in every cache, so the programs and DLLs
+    # built on it repeat byte for byte.
+    local map="-ffile-prefix-map=$work_dir=/deps-src" link=""
+    [ "$target" = windows ] && link="-Wl,--no-insert-timestamp"
+    CFLAGS=$map CXXFLAGS=$map LDFLAGS=$link "$builder" "$fetched_source" "$prefix" "$work_dir/build" >&2
     touch "$prefix/.complete"
     rm -rf "$work_dir"
     work_dir=""
@@ -220,7 +226,7 @@ web_compile() {
         done
         mkdir -p "$dir/part$part"
         # shellcheck disable=SC2086 # the flags are words
-        (cd "$dir/part$part" && nice -n 10 emcc $flags -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
+        (cd "$dir/part$part" && nice -n 10 emcc $flags ${CFLAGS:-} -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
         pids+=($!)
     done
     local failed=0

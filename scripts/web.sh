@@ -2,8 +2,8 @@
 # Builds the engine for web browsers and tests it in Chromium, Firefox ESR and WebKitGTK's MiniBrowser:
 #   installs what is missing (Debian's emscripten, chromium, firefox-esr, WebKitGTK and its WebDriver, the native
 #   build's packages), builds SDL2, SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native
-#   sample data set and the frames the page must show, builds the site into build-web/ and runs the browser tests
-#   (tests/web).
+#   sample data set and the frames the page must show, builds the site into build-web/ (the engine built twice: with
+#   threads, for pages that are cross-origin isolated, and without) and runs the browser tests (tests/web).
 # Then `node build-web/serve.mjs` serves the site at http://127.0.0.1:8080/.
 # TARNWICK_WEB_SKIP_TESTS=1 builds the site only.
 set -euo pipefail
@@ -43,27 +43,37 @@ section "SDL2, SDL2_mixer, zlib and Highway for the web"
 mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
 [ ${#prefixes[@]} -eq 4 ] || { echo "scripts/deps.sh web did not give four prefixes" >&2; exit 1; }
 
-section "the native sample data set, its menu frames and the native window"
-cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$native_dir" -j "$(nproc)" --target tarnwick q7r-kit sample_data menu_frames_writer
-rm -rf "$frames_dir"
-mkdir -p "$frames_dir"
-"$native_dir/tests/menu_frames_writer" "$frames_dir"
-# A music archive without the menu's music, so that the sound tests hear the clicks alone.
-mkdir -p "$frames_dir/quiet/entries"
-echo "no music" >"$frames_dir/quiet/entries/readme.q7d"
-"$native_dir/tools/q7r-kit" pack "$frames_dir/quiet/entries" "$frames_dir/quiet/music.q7r" >/dev/null
-bash "$source_dir/scripts/screenshot.sh" "$frames_dir/linux-menu.png" >/dev/null
-convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
+if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
+    # The site needs the native kit and sample data set alone.
+    section "the native sample data set"
+    cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    nice -n 10 cmake --build "$native_dir" -j "$(nproc)" --target q7r-kit sample_data
+else
+    section "the native sample data set, its menu frames and the native window"
+    cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$native_dir" -j "$(nproc)" --target tarnwick q7r-kit sample_data menu_frames_writer
+    rm -rf "$frames_dir"
+    mkdir -p "$frames_dir"
+    "$native_dir/tests/menu_frames_writer" "$frames_dir"
+    # A music archive without the menu's music, so that the sound tests hear the clicks alone.
+    mkdir -p "$frames_dir/quiet/entries"
+    echo "no music" >"$frames_dir/quiet/entries/readme.q7d"
+    "$native_dir/tools/q7r-kit" pack "$frames_dir/quiet/entries" "$frames_dir/quiet/music.q7r" >/dev/null
+    bash "$source_dir/scripts/screenshot.sh" "$frames_dir/linux-menu.png" >/dev/null
+    convert "$frames_dir/linux-menu.png" -depth 8 "ppm:$frames_dir/linux-menu.ppm"
+fi
 
 section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
     -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" -DTARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" >/dev/null
-cmake --build "$web_dir" -j "$(nproc)" --target tarnwick blend_check
+site_targets=(tarnwick blend_check asset_memory_check)
+[ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ] && site_targets=(tarnwick)
+cmake --build "$web_dir" -j "$(nproc)" --target "${site_targets[@]}"
 
 # What a browser receives: each file's own size and, where stored, its brotli and gzip forms.
-for name in tarnwick.wasm tarnwick.js sample/valdmoor.q7r sample/music.q7r; do
+for name in tarnwick.wasm tarnwick.js tarnwick-threadless.wasm tarnwick-threadless.js sample/valdmoor.q7r \
+    sample/music.q7r; do
     line="$name: $(stat -c %s "$web_dir/$name") bytes"
     for suffix in br gz; do
         [ -f "$web_dir/$name.$suffix" ] && line+=", $(stat -c %s "$web_dir/$name.$suffix") as .$suffix"

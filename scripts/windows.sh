@@ -2,6 +2,8 @@
 # The Windows programs, cross-built on Debian: installs what is missing, builds SDL2 and SDL2_mixer for Windows
 # from Debian's source packages (or takes them from the cache, scripts/deps.sh), builds the engine, the data kit and
 # the tests with MinGW-w64, runs the tests under Wine, and writes the zip and the installer into build-windows/.
+# TARNWICK_PACKAGES_ONLY=1 builds what the packages hold and packs them, without the tests (scripts/release-build.sh);
+# TARNWICK_WINDOWS_PACKAGES names the packages then ("ZIP", "NSIS" or both, "ZIP;NSIS", the default).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,6 +11,8 @@ cd "$source_dir"
 build_dir=$source_dir/build-windows
 jobs=$(nproc)
 started=$SECONDS
+packages_only=${TARNWICK_PACKAGES_ONLY:-0}
+generators=${TARNWICK_WINDOWS_PACKAGES:-ZIP;NSIS}
 
 step() { echo "=== $* ($(date -u +%H:%M:%S), $((SECONDS - started)) s)"; }
 
@@ -36,24 +40,37 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 bash scripts/wine-run.sh
 
-step "Engine, data kit and tests"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
+if [ "$packages_only" = 1 ]; then
+    step "Engine and data kit"
+    cmake --preset windows -DTARNWICK_BUILD_TESTS=OFF >/dev/null
+else
+    step "Engine, data kit and tests"
+    cmake --preset windows -DTARNWICK_BUILD_TESTS=ON >/dev/null
+fi
+nice -n 10 cmake --build --preset windows -j "$jobs"
 
-step "Tests under Wine"
-ctest --preset windows -j "$jobs" --timeout 600
+if [ "$packages_only" != 1 ]; then
+    step "Tests under Wine"
+    ctest --preset windows -j "$jobs" --timeout 600
+fi
 
 step "Packages"
-# Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the last commit's time makes the
-# zip and the installer hold the same bytes, and a package made again from the same commit the same package.
+# Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one, and the packages take their files'
+# times from it: the last commit's time makes the zip and the installer hold the same bytes, and a package made
+# again from the same commit the same package.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 export SOURCE_DATE_EPOCH
-(cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
+rm -f "$build_dir"/tarnwick-*-win64.zip "$build_dir"/tarnwick-*-win64.exe
+(cd "$build_dir" && cpack -G "$generators" >/dev/null)
 ls -l "$build_dir"/tarnwick-*-win64.*
-zip=$(ls "$build_dir"/tarnwick-*-win64.zip)
-installer=${zip%.zip}.exe
+version=$(cd "$source_dir" && source scripts/lib/release.sh && project_version)
+zip=$build_dir/tarnwick-$version-win64.zip
+installer=$build_dir/tarnwick-$version-win64.exe
+if [ "$packages_only" = 1 ]; then
+    step "Done"
+    exit 0
+fi
 # The same files as the next version, which the installer test installs over this one.
-version=$(basename "$zip" | sed -E 's/^tarnwick-(.*)-win64\.zip$/\1/')
 next_version=${version%.*}.$((${version##*.} + 1))
 (cd "$build_dir" && cpack -G NSIS -R "$next_version" -B "$build_dir/next-version" >/dev/null)
 next_installer="$build_dir/next-version/tarnwick-$next_version-win64.exe"
@@ -90,6 +107,12 @@ fi
 bash scripts/windows-e2e.sh "$zip" build/tarnwick
 
 step "The installer under Wine: install, Start menu, upgrade, uninstall and its pages"
-bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
+# Every NSIS installer is a 32-bit program, which Wine can only start where the kernel runs 32-bit x86 programs.
+if wine_runs_32_bit_programs; then
+    bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
+else
+    echo "SKIPPED: this machine's kernel cannot run 32-bit x86 programs, so Wine cannot start the installer;" \
+        "the installer was built but not walked through"
+fi
 
 step "Done"

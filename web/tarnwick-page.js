@@ -140,10 +140,17 @@ for (const type of ['keydown', 'keyup']) {
   }, true);
 }
 
-// Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends.
+// Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends. A copy
+// makes the storage equal to HOME, removing what HOME lacks: it is made only once the storage has been read into
+// HOME, so that a storage that could not be read is never replaced by the little the page has without it (HOME is
+// then no longer the storage's mount at all, see preRun).
 let syncRunning = null;
 let syncAgain = false;
+let storageRead = false;
 function persist() {
+  if (!storageRead) {
+    return Promise.resolve();
+  }
   if (syncRunning) {
     syncAgain = true;
     return syncRunning;
@@ -229,6 +236,10 @@ fileInput.addEventListener('change', async () => {
     showMessage('Choose both game archives, ' + ARCHIVE_NAMES.join(' and ') + ' (missing: ' + missing.join(', ') + ').');
     return;
   }
+  if (!storageRead) {
+    showMessage('Your game files cannot be kept: the browser storage could not be read. Reload the page to try again.');
+    return;
+  }
   dataSource.textContent = 'Storing your game files...';
   removeUserArchives();
   mkdirs(USER_DATA);
@@ -240,6 +251,9 @@ fileInput.addEventListener('change', async () => {
 });
 
 forgetButton.addEventListener('click', async () => {
+  if (!storageRead) {
+    return;
+  }
   removeUserArchives();
   await persist();
   location.reload();
@@ -261,6 +275,7 @@ document.addEventListener('visibilitychange', () => {
 // the files' own, whatever the compression on the way.
 const progress = { received: new Map(), expected: new Map() };
 function showProgress(name, received) {
+  lastProgressAt = performance.now();
   progress.received.set(name, received);
   let done = 0;
   let total = 0;
@@ -268,7 +283,8 @@ function showProgress(name, received) {
     total += size;
     done += Math.min(progress.received.get(file) ?? 0, size);
   }
-  if (total > 0) {
+  // Once the start has failed, the line says so, whatever still arrives.
+  if (total > 0 && startProblem === null) {
     loadingBar.value = done / total;
     loadingText.textContent = `Loading ${megabytes(done)} of ${megabytes(total)} MB...`;
   }
@@ -276,6 +292,30 @@ function showProgress(name, received) {
 function megabytes(bytes) {
   return (bytes / 1e6).toFixed(1);
 }
+
+// Nothing that stops the start goes unsaid: whatever the page finds missing is said in one sentence with what the
+// player can do, and a start that has not ended eight seconds after the last sign of progress is reported as such.
+const STALL_SECONDS = 8;
+let startProblem = null;
+let lastProgressAt = performance.now();
+function reportStartProblem(text) {
+  if (startProblem === null) {
+    startProblem = text;
+    loadingText.textContent = 'The game cannot start.';
+    showMessage(text);
+  }
+}
+const stallWatch = setInterval(() => {
+  if (isEngineRunning() || startProblem !== null) {
+    clearInterval(stallWatch);
+    return;
+  }
+  if (performance.now() - lastProgressAt >= STALL_SECONDS * 1000) {
+    clearInterval(stallWatch);
+    reportStartProblem(`The game has not started: loading stopped for ${STALL_SECONDS} seconds. Check the ` +
+      'connection and reload the page.');
+  }
+}, 500);
 
 // A response whose body is counted as it arrives.
 function countedResponse(name, response) {
@@ -364,9 +404,55 @@ function storedArchivesPresent() {
 }
 
 function failLoading(error) {
-  loadingText.textContent = 'The engine could not be loaded.';
-  showMessage('The engine could not be loaded: ' + error.message + '. Check the connection and reload the page.');
+  const text = String(error && error.message ? error.message : error);
+  if (error instanceof RangeError || /memory/i.test(text)) {
+    reportStartProblem('The browser could not give the game the memory it needs (' + text + '). Close other tabs ' +
+      'or programs and reload the page.');
+    return;
+  }
+  reportStartProblem('The engine could not be loaded: ' + text + '. Check the connection and reload the page.');
 }
+
+// An engine that stopped says why; running out of memory is named as such.
+function reportAbort(what) {
+  const text = String(what);
+  if (/memory|OOM|bad_alloc/i.test(text)) {
+    showMessage('The game ran out of memory and stopped (' + text + '). Close other tabs or programs and reload ' +
+      'the page.');
+  } else {
+    showMessage('The engine stopped: ' + text);
+  }
+}
+
+// An error thrown while the engine starts (its script, its runtime) would otherwise reach the console alone.
+window.addEventListener('error', (event) => {
+  if (!isEngineRunning()) {
+    reportStartProblem('The engine could not start: ' + event.message + '. Reload the page; if this stays, use a ' +
+      'current browser.');
+  }
+});
+
+// What this browser offers of what the engine needs. The engine's threads need SharedArrayBuffer, which browsers
+// give only to a page served with the two cross-origin isolation headers, and some not at all: without it the page
+// loads the engine's build without threads.
+const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+  65, 0, 253, 15, 253, 98, 11]);
+function browserProblem() {
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    return 'This browser cannot run WebAssembly, which the game is made of: turn WebAssembly on in the browser\'s ' +
+      'settings (a security setting or an extension may have turned it off), or use a current browser.';
+  }
+  if (!WebAssembly.validate(SIMD_PROBE)) {
+    return 'This browser\'s WebAssembly lacks the vector instructions (SIMD) that the game uses: update the ' +
+      'browser, or use a current one.';
+  }
+  return null;
+}
+const THREADED = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+const ENGINE = THREADED ? 'tarnwick' : 'tarnwick-threadless';
+const ENGINE_FILES = THREADED ? ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm'] :
+  ['tarnwick-threadless.js', 'tarnwick-threadless.wasm'];
+const SOUNDLESS = typeof (window.AudioContext || window.webkitAudioContext) !== 'function';
 
 var Module = {
   canvas: canvas,
@@ -387,11 +473,19 @@ var Module = {
   preRun: [
     () => {
       mkdirs(HOME);
-      FS.mount(IDBFS, {}, HOME);
       addRunDependency('user-files');
-      FS.syncfs(true, (error) => {
+      const whenRead = (error) => {
+        storageRead = !error;
         if (error) {
+          // HOME becomes a plain folder in memory: the runtime copies a mount to the storage at every fsync, as the
+          // engine's saves make, which would replace what the storage holds.
+          if (FS.analyzePath(HOME).object?.mount?.mountpoint === HOME) {
+            FS.unmount(HOME);
+          }
           console.warn('The browser storage could not be read: ' + error);
+          showMessage('The files stored in this browser (your game files and settings) could not be read: the game ' +
+            'plays on without them, and this visit stores nothing, so they stay as they are. Reload the page to ' +
+            'try again; if this stays, the browser may keep no site data (private browsing or a privacy setting).');
         }
         const ownFiles = hasUserArchives();
         ENV.HOME = HOME;
@@ -405,39 +499,71 @@ var Module = {
         }
         usesSampleSet = true;
         loadSampleSet(Module.siteFiles).then(() => removeRunDependency('user-files'), failLoading);
-      });
+      };
+      // Without IndexedDB (turned off by a setting) the runtime's storage would stop the engine at its first use.
+      if (typeof indexedDB !== 'object' || indexedDB === null) {
+        whenRead(new Error('this browser offers no IndexedDB'));
+        return;
+      }
+      FS.mount(IDBFS, {}, HOME);
+      FS.syncfs(true, whenRead);
     },
   ],
   onRuntimeInitialized: () => {
     loading.hidden = true;
     keepSiteForOffline();
+    watchDrawing();
+    if (SOUNDLESS) {
+      showMessage('This browser offers no Web Audio: the game plays without sound.');
+    }
     // The keys reach the game at once, as in a window of its own.
     if (document.activeElement === document.body) {
       canvas.focus({ preventScroll: true });
     }
   },
-  onAbort: (what) => showMessage('The engine stopped: ' + what),
+  onAbort: reportAbort,
 };
+
+// SDL draws with WebGL, or on a 2-D canvas where WebGL is missing; a canvas that the engine left without a size
+// after its start could not be drawn on at all.
+const DRAW_SECONDS = 5;
+function watchDrawing() {
+  setTimeout(() => {
+    if (canvas.width === 0 || canvas.height === 0) {
+      showMessage('The game cannot be drawn in this browser: WebGL is off and the canvas cannot be drawn on. Turn ' +
+        'WebGL (hardware acceleration) on in the browser\'s settings and reload the page.');
+    }
+  }, DRAW_SECONDS * 1000);
+}
 
 // The engine script is fetched once: the page runs it, and its worker threads start from the same copy instead of
 // fetching it again each. tarnwick.wasm is compiled while it arrives.
 async function startEngine() {
+  const problem = browserProblem();
+  if (problem) {
+    reportStartProblem(problem);
+    return;
+  }
   const [files, ownArchives] = await Promise.all([fetchSiteList(), storedArchivesPresent()]);
   Module.siteFiles = files;
-  for (const name of ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm']) {
+  for (const name of ENGINE_FILES) {
     expect(files, name);
   }
-  const wasm = fetchCounted('tarnwick.wasm');
+  const wasm = fetchCounted(ENGINE + '.wasm');
   if (!ownArchives) {
     downloadSampleSet(files).catch(() => {
       // Reported when the engine's start needs it.
     });
   }
-  const [script, worker] = await Promise.all(['tarnwick.js', 'tarnwick.worker.js'].map(
+  const [script, worker] = await Promise.all(ENGINE_FILES.filter((name) => name.endsWith('.js')).map(
     async (name) => (await fetchCounted(name)).blob()));
-  const workerUrl = URL.createObjectURL(worker);
-  Module.mainScriptUrlOrBlob = script;
-  Module.locateFile = (path) => (path.endsWith('.worker.js') ? workerUrl : new URL(path, location.href).href);
+  if (worker) {
+    const workerUrl = URL.createObjectURL(worker);
+    Module.mainScriptUrlOrBlob = script;
+    Module.locateFile = (path) => (path.endsWith('.worker.js') ? workerUrl : new URL(path, location.href).href);
+  } else {
+    Module.locateFile = (path) => new URL(path, location.href).href;
+  }
   Module.instantiateWasm = (imports, receive) => {
     wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
       .then((result) => receive(result.instance, result.module), (error) => {
@@ -447,7 +573,7 @@ async function startEngine() {
   };
   const element = document.createElement('script');
   element.src = URL.createObjectURL(script);
-  element.onerror = () => failLoading(new Error('tarnwick.js did not run'));
+  element.onerror = () => failLoading(new Error(ENGINE + '.js did not run'));
   document.body.appendChild(element);
 }
 startEngine().catch(failLoading);
@@ -459,23 +585,23 @@ function keepSiteForOffline() {
     return;
   }
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(async () => {
-    if (usesSampleSet) {
-      await keepSampleSet();
-    }
+    await keepUsedFiles(usesSampleSet ? [...ENGINE_FILES, ...ARCHIVE_NAMES.map((name) => 'sample/' + name)] :
+      ENGINE_FILES);
   }).catch((error) => {
     console.warn('The site cannot be kept for offline use: ' + error);
   });
 }
 
-// The sample set was loaded before the service worker ran: asked for once more through the worker, which keeps
-// it. The browser's cache has it, so the server only confirms that it did not change.
-async function keepSampleSet() {
+// The engine's build that this visit runs and the sample set, when it is used, were loaded before the service
+// worker ran: asked for once more through the worker, which keeps them. The browser's cache has them, so the server
+// only confirms that they did not change. The other build is never loaded.
+async function keepUsedFiles(names) {
   const workers = navigator.serviceWorker;
   await workers.ready;
   if (!workers.controller) {
     await new Promise((resolve) => workers.addEventListener('controllerchange', resolve, { once: true }));
   }
-  for (const name of ARCHIVE_NAMES) {
-    await (await fetch('sample/' + name, { cache: 'no-cache' })).arrayBuffer();
+  for (const name of names) {
+    await (await fetch(name, { cache: 'no-cache' })).arrayBuffer();
   }
 }

@@ -14,9 +14,12 @@ foreach(library ${TARNWICK_WEB_SDL2}/lib/libSDL2.a ${TARNWICK_WEB_MIXER}/lib/lib
 endforeach()
 
 # Worker threads need shared memory; exceptions are caught as on every other platform. The pixel blend uses
-# WebAssembly's 128-bit vectors (SIMD128), which every browser with shared memory for threads runs.
+# WebAssembly's 128-bit vectors (SIMD128), which every browser with shared memory for threads runs. Programs are
+# linked with threads by their own options: the engine's build without threads (web/web_site.cmake) compiles its
+# own objects without them, since thread-local data needs the threads' runtime. The libraries above are built with
+# threads and hold no thread-local data: their atomic operations work on memory that is not shared as well.
 add_compile_options(-pthread -fexceptions -msimd128)
-add_link_options(-pthread -fexceptions)
+add_link_options(-fexceptions)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL2 PROPERTIES

@@ -22,24 +22,53 @@ file(WRITE "${CMAKE_BINARY_DIR}/web-link-settings.rsp"
     "'-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"addRunDependency\",\"removeRunDependency\"]'\n"
     "'-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_SDL_PushEvent\"]'\n")
 
-set_target_properties(tarnwick PROPERTIES SUFFIX ".js")
-target_link_options(tarnwick PRIVATE
-    # The engine's loop blocks; its idle wait hands control back to the browser until input arrives.
-    -sASYNCIFY
-    -sASYNCIFY_STACK_SIZE=65536
+# Two builds of the engine. tarnwick.js runs its background workers and its picture read-ahead on threads of their
+# own, which share the engine's memory: that needs SharedArrayBuffer, which a browser offers only to a cross-origin
+# isolated page (served with the two isolation headers), and some browsers not at all. tarnwick-threadless.js is
+# compiled and linked without threads (its memory is not shared, the runtime's thread functions fail): its workers'
+# tasks run on the main thread, from the browser's event loop, and the pictures are read when they are first drawn.
+# The page picks one at load.
+get_target_property(engine_sources tarnwick_engine SOURCES)
+get_target_property(game_sources tarnwick_game SOURCES)
+add_library(tarnwick_engine_threadless STATIC ${engine_sources})
+target_include_directories(tarnwick_engine_threadless PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tarnwick_engine_threadless PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_MIXER ZLIB::ZLIB hwy::hwy)
+add_library(tarnwick_game_threadless STATIC ${game_sources})
+target_include_directories(tarnwick_game_threadless PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tarnwick_game_threadless PUBLIC tarnwick_engine_threadless)
+add_executable(tarnwick_threadless ${CMAKE_SOURCE_DIR}/src/tarnwick/game/tarnwick.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/threadless_runtime.c)
+target_link_libraries(tarnwick_threadless PRIVATE tarnwick_game_threadless PkgConfig::SDL2)
+set_target_properties(tarnwick_threadless PROPERTIES OUTPUT_NAME tarnwick-threadless)
+foreach(threadless tarnwick_engine_threadless tarnwick_game_threadless tarnwick_threadless)
+    get_target_property(options ${threadless} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options -pthread)
+    set_target_properties(${threadless} PROPERTIES COMPILE_OPTIONS "${options}")
+endforeach()
+target_link_options(tarnwick PRIVATE -pthread
     # Workers for the audio threads are ready before the loop starts, since a blocked page cannot load new ones.
-    -sPTHREAD_POOL_SIZE=4
-    -sALLOW_MEMORY_GROWTH=1
-    -sMAXIMUM_MEMORY=2GB
-    -sENVIRONMENT=web,worker
-    "@${CMAKE_BINARY_DIR}/web-link-settings.rsp"
-    -lidbfs.js)
+    -sPTHREAD_POOL_SIZE=4)
+foreach(engine tarnwick tarnwick_threadless)
+    set_target_properties(${engine} PROPERTIES SUFFIX ".js")
+    target_link_options(${engine} PRIVATE
+        # The engine's loop blocks; its idle wait hands control back to the browser until input arrives.
+        -sASYNCIFY
+        -sASYNCIFY_STACK_SIZE=65536
+        -sALLOW_MEMORY_GROWTH=1
+        -sMAXIMUM_MEMORY=2GB
+        -sENVIRONMENT=web,worker
+        "@${CMAKE_BINARY_DIR}/web-link-settings.rsp"
+        -lidbfs.js)
+endforeach()
 
 set(site_dir ${CMAKE_BINARY_DIR})
 set(page_files index.html tarnwick-page.js tarnwick-page.css manifest.webmanifest)
 set(icon_files favicon.png icon-192.png icon-512.png)
 set(sample_files sample/valdmoor.q7r sample/music.q7r)
-set(site_files ${page_files} tarnwick.js tarnwick.worker.js tarnwick.wasm ${icon_files} ${sample_files})
+# The engine's two builds, of which a visit loads one, are kept for offline use once the page has used them, as the
+# sample set is.
+set(engine_files tarnwick.js tarnwick.worker.js tarnwick.wasm tarnwick-threadless.js tarnwick-threadless.wasm)
+set(site_files ${page_files} ${engine_files} ${icon_files} ${sample_files})
 
 foreach(page_file ${page_files} serve.mjs)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${page_file} ${site_dir}/${page_file} COPYONLY)
@@ -51,9 +80,18 @@ add_executable(blend_check ${CMAKE_CURRENT_LIST_DIR}/blend_check.cpp ${CMAKE_SOU
 target_include_directories(blend_check PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(blend_check PRIVATE hwy::hwy)
 set_target_properties(blend_check PROPERTIES SUFFIX ".js")
-target_link_options(blend_check PRIVATE -sMODULARIZE -sEXPORT_NAME=BlendCheck -sENVIRONMENT=web,worker
+target_link_options(blend_check PRIVATE -pthread -sMODULARIZE -sEXPORT_NAME=BlendCheck -sENVIRONMENT=web,worker
     -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/blend-check.html ${site_dir}/blend-check.html COPYONLY)
+
+# The catalogue with its memory nearly full, on the site's objects with threads and a small memory cap, run by
+# Node.js in the browser tests (tests/web/asset_memory_check.cpp). The engine's data is read from the machine's
+# own files.
+add_executable(asset_memory_check ${CMAKE_SOURCE_DIR}/tests/web/asset_memory_check.cpp)
+target_link_libraries(asset_memory_check PRIVATE tarnwick_game)
+set_target_properties(asset_memory_check PROPERTIES SUFFIX ".js")
+target_link_options(asset_memory_check PRIVATE -pthread -sPTHREAD_POOL_SIZE=1 -sDEFAULT_PTHREAD_STACK_SIZE=131072
+    -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=48MB -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
 
 set(icon_commands "")
 foreach(icon favicon:32 icon-192:192 icon-512:512)
@@ -65,14 +103,16 @@ endforeach()
 
 # Lists reach the script with "|" between their items.
 string(REPLACE ";" "|" site_files_argument "${site_files}")
-string(REPLACE ";" "|" sample_files_argument "${sample_files}")
+string(REPLACE ";" "|" later_files_argument "${engine_files};${sample_files}")
+# The site is finished once both builds are linked.
+add_dependencies(tarnwick tarnwick_threadless)
 add_custom_command(TARGET tarnwick POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}/sample"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TARNWICK_WEB_SAMPLE_DIR}/data/valdmoor.q7r"
             "${TARNWICK_WEB_SAMPLE_DIR}/data/music.q7r" "${site_dir}/sample/"
     ${icon_commands}
     COMMAND ${CMAKE_COMMAND} "-DSITE_DIR=${site_dir}" "-DSITE_FILES=${site_files_argument}"
-            "-DCACHED_LATER=${sample_files_argument}" "-DSW_TEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in"
+            "-DCACHED_LATER=${later_files_argument}" "-DSW_TEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in"
             -P "${CMAKE_CURRENT_LIST_DIR}/web_site_files.cmake"
     COMMENT "The site: sample set, icons, site.json, service worker, compressed files"
     VERBATIM)

@@ -376,6 +376,12 @@ bool RenderEngine::_createSurface( const ResolutionInfo& info )
 bool RenderEngine::_createRenderer( const ResolutionInfo& info )
 {
     _renderer.reset( SDL_CreateRenderer( _window.get(), SDL_CHOSEN_DRIVER, SDL_RENDERER_ACCELERATED ) );
+    if ( !_renderer && isSoftwareRendererFallbackAllowed() ) {
+        logError( "RenderEngine::allocate", "Failed to create an accelerated window renderer of " +
+                                                describeSize( info.gameWidth, info.gameHeight ) + ". The error: " +
+                                                SDL_GetError() + ". The software renderer draws it." );
+        _renderer.reset( SDL_CreateRenderer( _window.get(), SDL_CHOSEN_DRIVER, SDL_RENDERER_SOFTWARE ) );
+    }
     if ( !_renderer ) {
         logError( "RenderEngine::allocate", "Failed to create a window renderer of " +
                                                 describeSize( info.gameWidth, info.gameHeight ) +

@@ -317,6 +317,15 @@ uint32_t getPlatformWindowFlags()
 #endif
 }
 
+bool isSoftwareRendererFallbackAllowed()
+{
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::string getConfigDirectory( const std::string& appName )
 {
     thread_local DirectoryCache cache;

@@ -84,6 +84,11 @@ void prepareWorkerThread();
 // browser at a pixel density above 1; none elsewhere.
 uint32_t getPlatformWindowFlags();
 
+// Whether a window whose accelerated renderer cannot be made is drawn by SDL's software renderer instead: in a
+// browser without WebGL (turned off by a driver, a policy or a privacy setting) the canvas is then drawn as a 2-D
+// canvas. Elsewhere a window without acceleration fails, and the frame buffer works on without a window.
+bool isSoftwareRendererFallbackAllowed();
+
 // Local calendar time; a zero record when the conversion fails.
 tm getLocalTime( time_t time );
 

@@ -5,14 +5,63 @@
 
 #include <SDL_thread.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#include <emscripten/threading.h>
+#endif
+
 #include "engine/check.h"
 #include "engine/system.h"
+
+namespace
+{
+#ifdef __EMSCRIPTEN__
+// The browser build's objects are linked twice: with threads, and without them for a page that has no shared
+// memory. Without threads the worker's loop is called from the browser's event loop, on the main thread.
+bool areWorkersOnMainThread()
+{
+    return emscripten_has_threading_support() == 0;
+}
+
+// Has the browser call `run` with `argument` from its event loop as soon as the engine lets it; gives the call's
+// handle, never 0.
+long callFromEventLoop( void ( *run )( void* ), void* argument )
+{
+    return emscripten_set_timeout( run, 0, argument );
+}
+
+void cancelCallFromEventLoop( const long handle )
+{
+    emscripten_clear_timeout( handle );
+}
+#else
+bool areWorkersOnMainThread()
+{
+    return false;
+}
+
+long callFromEventLoop( void ( * /* run */ )( void* ), void* /* argument */ )
+{
+    return 0;
+}
+
+void cancelCallFromEventLoop( const long /* handle */ ) {}
+#endif
+} // namespace
 
 namespace MultiThreading
 {
 void AsyncManager::createWorker()
 {
-    if ( _workerThread ) {
+    if ( _workerThread || _isWorkerOnMainThread ) {
+        return;
+    }
+
+    if ( areWorkersOnMainThread() ) {
+        // As after a thread's start: nothing is pending, and a worker made after stopWorker takes no task.
+        const std::lock_guard<std::mutex> lock( _mutex );
+        _runFlag = false;
+        _isWorkerOnMainThread = true;
         return;
     }
 
@@ -37,6 +86,18 @@ void AsyncManager::createWorker()
 
 void AsyncManager::stopWorker()
 {
+    if ( _isWorkerOnMainThread ) {
+        const std::lock_guard<std::mutex> lock( _mutex );
+        _exitFlag = true;
+        _runFlag = true;
+        if ( _pendingRun != 0 ) {
+            cancelCallFromEventLoop( _pendingRun );
+            _pendingRun = 0;
+        }
+        _isWorkerOnMainThread = false;
+        return;
+    }
+
     if ( !_workerThread ) {
         return;
     }
@@ -56,7 +117,42 @@ void AsyncManager::stopWorker()
 void AsyncManager::notifyWorker()
 {
     _runFlag = true;
+    if ( _isWorkerOnMainThread ) {
+        if ( _pendingRun == 0 && !_exitFlag ) {
+            _pendingRun = callFromEventLoop( &AsyncManager::runPendingTasks, this );
+        }
+        return;
+    }
     _workCondition.notify_all();
+}
+
+void AsyncManager::runPendingTasks( void* argument )
+{
+    AsyncManager* manager = static_cast<AsyncManager*>( argument );
+    if ( !ENGINE_CHECK( manager != nullptr ) ) {
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock( manager->_mutex );
+        manager->_pendingRun = 0;
+    }
+
+    // The worker loop after its wait: this call ends where a thread would wait for work, and the next notifyWorker
+    // has the browser call it again.
+    while ( true ) {
+        {
+            const std::lock_guard<std::mutex> lock( manager->_mutex );
+            if ( !manager->_runFlag || manager->_exitFlag ) {
+                return;
+            }
+            if ( !manager->prepareTask() ) {
+                manager->_runFlag = false;
+            }
+        }
+
+        manager->executeTask();
+    }
 }
 
 void AsyncManager::workerLoop( AsyncManager* manager )

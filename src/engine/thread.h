@@ -14,6 +14,11 @@ namespace MultiThreading
 //
 // A requester calls createWorker (cheap once the thread runs), takes `_mutex`, stores its request and calls
 // notifyWorker. A derived class must call stopWorker before it is destroyed.
+//
+// A browser build without threads (a page without shared memory) has no thread to start: there the worker's loop
+// runs on the main thread, from the browser's event loop, which the engine hands control to whenever it waits.
+// Requesters see the same behaviour: notifyWorker returns at once, and the tasks are done later, one after
+// another, in the order prepareTask takes them.
 class AsyncManager
 {
 public:
@@ -43,10 +48,19 @@ protected:
 private:
     static void workerLoop( AsyncManager* manager );
 
+    // The browser build without threads: the worker's loop, called from the browser's event loop, takes every
+    // pending task and returns when none is left.
+    static void runPendingTasks( void* manager );
+
     std::unique_ptr<std::thread> _workerThread;
     std::condition_variable _startCondition;
     std::condition_variable _workCondition;
     std::atomic<bool> _exitFlag{ false };
     bool _runFlag{ false };
+
+    // Without threads: the worker exists (createWorker was called, stopWorker not yet), and the browser's pending
+    // call of runPendingTasks, 0 when none is pending.
+    bool _isWorkerOnMainThread{ false };
+    long _pendingRun{ 0 };
 };
 } // namespace MultiThreading

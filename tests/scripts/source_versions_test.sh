@@ -148,14 +148,14 @@ done
     exit $((failures > 0))
 ) || failures=$((failures + 1))
 
-# --- scripts/deps.sh's cache: an exact build is taken before a substitute, a substitute is reused for the version
-# it stood in for (without asking the archive), and never for another version.
+# --- scripts/deps.sh's cache (its layout 2/): an exact build is taken before a substitute, a substitute is reused for
+# the version it stood in for (without asking the archive), and never for another version.
 (
     failures=0
     cache=$scratch/cache
     make_prefix() {
-        mkdir -p "$cache/web/$1"
-        touch "$cache/web/$1/.complete"
+        mkdir -p "$cache/2/web/$1"
+        touch "$cache/2/web/$1/.complete"
     }
     printf '#!/bin/sh\nexit 0\n' >"$stubs/emcc"
     chmod +x "$stubs/emcc"
@@ -169,16 +169,16 @@ done
 
     export STUB_INSTALLED="zlib1g-dev:$native=1:1.2.13.dfsg-1+deb12u1 zlib1g-dev:$foreign=1:1.2.13.dfsg-1 $sdl $mixer"
     got=$(bash "$source_dir/scripts/deps.sh" web 2>"$scratch/said" | head -n 1) || true
-    [ "$got" = "$cache/web/zlib-1.2.13.dfsg-1~for-1.2.13.dfsg-1+deb12u1" ] ||
+    [ "$got" = "$cache/2/web/zlib-1.2.13.dfsg-1~for-1.2.13.dfsg-1+deb12u1" ] ||
         fail "deps.sh did not reuse the substitute: '$got' ($(cat "$scratch/said"))"
     [ ! -s "$STUB_LOG" ] || fail "deps.sh fetched a source although the cache held one: $(cat "$STUB_LOG")"
 
     make_prefix zlib-1.2.13.dfsg-1+deb12u1
     got=$(bash "$source_dir/scripts/deps.sh" web 2>"$scratch/said" | head -n 1) || true
-    [ "$got" = "$cache/web/zlib-1.2.13.dfsg-1+deb12u1" ] || fail "deps.sh did not prefer the exact build: '$got'"
+    [ "$got" = "$cache/2/web/zlib-1.2.13.dfsg-1+deb12u1" ] || fail "deps.sh did not prefer the exact build: '$got'"
 
     # Wanting the substitute's own version is an exact match of another folder, not the substitute.
-    rm -rf "$cache/web/zlib-1.2.13.dfsg-1+deb12u1"
+    rm -rf "$cache/2/web/zlib-1.2.13.dfsg-1+deb12u1"
     export STUB_INSTALLED="zlib1g-dev:$native=1:1.2.13.dfsg-1 $sdl $mixer"
     got=$(bash "$source_dir/scripts/deps.sh" web 2>"$scratch/said" | head -n 1) || true
     [ -z "$got" ] || fail "deps.sh took '$got' for 1:1.2.13.dfsg-1, which only a substitute stands in the cache for"

@@ -57,7 +57,8 @@ export function startServer(siteDir = SITE_DIR, { plain = false } = {}) {
   });
 }
 
-export async function launchBrowser() {
+// Headless Chromium on a fresh profile; extraArgs are added to its command line (e.g. --disable-webgl).
+export async function launchBrowser(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'tarnwick-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -65,7 +66,7 @@ export async function launchBrowser() {
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--autoplay-policy=document-user-activation-required',
-      '--force-device-scale-factor=1', '--use-fake-ui-for-media-stream'],
+      '--force-device-scale-factor=1', '--use-fake-ui-for-media-stream', ...extraArgs],
   });
   return {
     browser,

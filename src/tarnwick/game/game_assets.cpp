@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "engine/image.h"
+#include "engine/logging.h"
 #include "engine/q7d_file.h"
 #include "engine/q7r_file.h"
 #include "engine/system.h"
@@ -23,6 +25,25 @@ const char* const DATA_SUBDIRECTORY = "data";
 
 constexpr size_t IMAGE_COUNT = static_cast<size_t>( tarnwick::ImageId::COUNT );
 constexpr size_t AUDIO_COUNT = static_cast<size_t>( tarnwick::AudioId::COUNT );
+
+// Memory can run out while an entry is read, inflated or decoded (a browser gives a page a few gigabytes at most,
+// often less): the entry is then missing, as a damaged one is, and the log says why. This holds on every thread
+// that reads, and the program goes on. The line itself may find no memory either; it is then left out. Gives
+// nothing when memory ran out.
+template <typename Result, typename Read>
+std::optional<Result> readWithinMemory( const char* reader, const std::string& name, const Read& read )
+{
+    try {
+        return read();
+    } catch ( const std::bad_alloc& ) {
+        try {
+            logError( reader, "Not enough memory to read the game data entry " + name + "; it is left out." );
+        } catch ( const std::bad_alloc& ) {
+            // Nothing to say it with.
+        }
+        return std::nullopt;
+    }
+}
 
 // Pictures read and decoded on a thread of their own before the archives are opened (prefetchSprites).
 struct PrefetchedPicture
@@ -93,7 +114,10 @@ private:
     static void read( const std::string& archivePath, std::vector<PrefetchedPicture>* pictures )
     {
         ArchiveFile archive;
-        if ( !archive.open( archivePath ) ) {
+        const std::optional<bool> isOpen =
+            readWithinMemory<bool>( "tarnwick::prefetchSprites", archivePath,
+                                    [&archive, &archivePath]() { return archive.open( archivePath ); } );
+        if ( !isOpen.value_or( false ) ) {
             return;
         }
         for ( PrefetchedPicture& picture : *pictures ) {
@@ -103,10 +127,12 @@ private:
                 continue;
             }
             picture.entry = found->second;
-            const std::vector<uint8_t> inflated = inflateGzip( archive.getFile( name ) );
-            if ( !inflated.empty() ) {
-                picture.sprites = decodeImages( name, inflated );
-            }
+            // A picture left out here is read again when it is first asked for.
+            picture.sprites =
+                readWithinMemory<std::vector<Sprite>>( "tarnwick::prefetchSprites", name, [&archive, &name]() {
+                    const std::vector<uint8_t> inflated = inflateGzip( archive.getFile( name ) );
+                    return inflated.empty() ? std::vector<Sprite>() : decodeImages( name, inflated );
+                } ).value_or( std::vector<Sprite>() );
         }
     }
 
@@ -177,19 +203,18 @@ std::string pickArchivePath( const std::vector<std::string>& paths, const std::s
     return {};
 }
 
-// The decoded sprites of a picture entry of the main archive, or an empty list.
-std::vector<Sprite> readSprites( const std::string& name )
+// The decoded sprites of a picture entry of the main archive, or an empty list; nothing when memory ran out.
+std::optional<std::vector<Sprite>> readSprites( const std::string& name )
 {
     if ( name.empty() ) {
-        return {};
+        return std::vector<Sprite>();
     }
-    // The stored bytes go before the decoding starts: they, the inflated bytes and the decoded pixels are never all
-    // in memory at once.
-    const std::vector<uint8_t> inflated = inflateGzip( catalogue().mainArchive.getFile( name ) );
-    if ( inflated.empty() ) {
-        return {};
-    }
-    return decodeImages( name, inflated );
+    return readWithinMemory<std::vector<Sprite>>( "tarnwick::getSprite", name, [&name]() {
+        // The stored bytes go before the decoding starts: they, the inflated bytes and the decoded pixels are never
+        // all in memory at once.
+        const std::vector<uint8_t> inflated = inflateGzip( catalogue().mainArchive.getFile( name ) );
+        return inflated.empty() ? std::vector<Sprite>() : decodeImages( name, inflated );
+    } );
 }
 
 std::string describeSearchedDirectories()
@@ -309,7 +334,10 @@ const Sprite& getSprite( ImageId id, int32_t index )
         sprites = state.spritePrefetch.take( id, state.mainArchivePath,
                                              entry != state.mainArchive.getEntries().end() ? &entry->second : nullptr );
         if ( sprites.empty() ) {
-            sprites = readSprites( name );
+            std::optional<std::vector<Sprite>> read = readSprites( name );
+            // A picture that found no memory is read again at the next lookup, when there may be some.
+            state.isSpriteEntryRead[*slot] = read.has_value();
+            sprites = std::move( read ).value_or( std::vector<Sprite>() );
         }
     }
 
@@ -320,11 +348,12 @@ const Sprite& getSprite( ImageId id, int32_t index )
     const size_t position = static_cast<size_t>( index );
     std::vector<bool>& released = state.isSpriteReleased[*slot];
     if ( position < released.size() && released[position] ) {
-        released[position] = false;
-        std::vector<Sprite> reread = readSprites( getImageEntryName( id ) );
-        if ( position < reread.size() ) {
+        std::optional<std::vector<Sprite>> reread = readSprites( getImageEntryName( id ) );
+        // Without memory the layer stays released, to be read at a later lookup.
+        released[position] = !reread.has_value();
+        if ( reread && position < reread->size() ) {
             // Moved into the same element: references handed out before still point at it.
-            sprites[position] = std::move( reread[position] );
+            sprites[position] = std::move( ( *reread )[position] );
         }
     }
     return sprites[position];
@@ -414,21 +443,18 @@ const std::vector<uint8_t>& getAudio( AudioId id )
         return state.emptyAudio;
     }
 
-    std::vector<uint8_t> stored = state.mainArchive.getFile( name );
-    if ( stored.empty() && state.mainArchive.getEntries().count( name ) == 0 ) {
-        stored = state.musicArchive.getFile( name );
-    }
-    if ( stored.empty() ) {
-        return state.emptyAudio;
-    }
-
-    const std::vector<uint8_t> inflated = inflateGzip( stored );
-    if ( inflated.empty() ) {
-        return state.emptyAudio;
-    }
-
-    audio = decodeSound( name, inflated );
-    return audio;
+    audio = readWithinMemory<std::vector<uint8_t>>( "tarnwick::getAudio", name, [&state, &name]() {
+                std::vector<uint8_t> stored = state.mainArchive.getFile( name );
+                if ( stored.empty() && state.mainArchive.getEntries().count( name ) == 0 ) {
+                    stored = state.musicArchive.getFile( name );
+                }
+                if ( stored.empty() ) {
+                    return std::vector<uint8_t>();
+                }
+                const std::vector<uint8_t> inflated = inflateGzip( stored );
+                return inflated.empty() ? std::vector<uint8_t>() : decodeSound( name, inflated );
+            } ).value_or( std::vector<uint8_t>() );
+    return audio.empty() ? state.emptyAudio : audio;
 }
 
 void releaseAudio( AudioId id )

@@ -1,14 +1,7 @@
 #include "tarnwick/game/version.h"
 
-namespace
-{
-constexpr int VERSION_MAJOR = 0;
-constexpr int VERSION_MINOR = 0;
-constexpr int VERSION_PATCH = 1;
-} // namespace
-
+// TARNWICK_VERSION comes from the project's version in CMakeLists.txt.
 std::string getVersion()
 {
-    return std::to_string( VERSION_MAJOR ) + "." + std::to_string( VERSION_MINOR ) + "." +
-           std::to_string( VERSION_PATCH );
+    return TARNWICK_VERSION;
 }
