@@ -180,7 +180,8 @@ TEST( InheritedEnvironment, FoldersAreFoundOrTheRefusalIsReported )
             EXPECT_EQ( output.find( dataRefusal ), std::string::npos ) << output;
         } else {
             EXPECT_NE( output.find( dataRefusal ), std::string::npos ) << output;
-            EXPECT_NE( output.find( "The game archive valdmoor.q7r was not found" ), std::string::npos ) << output;
+            EXPECT_NE( output.find( "The game archives valdmoor.q7r and music.q7r were not found" ), std::string::npos )
+                << output;
         }
 
         const fs::path settings = test.isHomeHeld ? home / L".tarnwick" : appData / L"tarnwick";
