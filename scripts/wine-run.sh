@@ -25,4 +25,4 @@ fi
 if [ $# -eq 0 ]; then
     exit 0
 fi
-exec wine "$@"
+exec "$TARNWICK_WINE" "$@"
