@@ -83,6 +83,38 @@ bool fromWideCharacters( const std::wstring& wide, const UINT codePage, std::str
            !usedDefaultCharacter;
 }
 
+// The variable's value as the process's environment holds it, in wide characters: as the parent process passed it
+// or as it was set since, not the C library's copy, which may have been made from the narrow environment with
+// look-alike substitutes. False when the variable is not set.
+bool readWideEnvironmentValue( const char* name, std::wstring& value )
+{
+    std::wstring wideName;
+    const std::string nameText( name );
+    if ( nameText.empty() || !toWideCharacters( nameText, CP_ACP, wideName ) ) {
+        return false;
+    }
+
+    value.assign( 256, L'\0' );
+    while ( true ) {
+        SetLastError( ERROR_SUCCESS );
+        const DWORD length =
+            GetEnvironmentVariableW( wideName.c_str(), value.data(), static_cast<DWORD>( value.size() ) );
+        if ( length == 0 ) {
+            // Nothing copied: the variable is not set, or its value is empty.
+            const bool isSet = ( GetLastError() != ERROR_ENVVAR_NOT_FOUND );
+            value.clear();
+            return isSet;
+        }
+        if ( length < value.size() ) {
+            value.resize( length );
+            return true;
+        }
+        // The buffer was too small: the length asked for counts the terminating zero. The value may change in
+        // between, so the call is made again.
+        value.assign( length, L'\0' );
+    }
+}
+
 bool convertThroughWideCharacters( const std::string& text, const CodePageDirection direction, std::string& result )
 {
     const bool toUtf8 = ( direction == CodePageDirection::LOCAL_TO_UTF8 );
@@ -309,27 +341,31 @@ std::string getDataDirectory( const std::string& appName )
 std::optional<std::string> getEnvironmentValue( const char* name )
 {
 #if defined( _WIN32 )
-    std::wstring wideName;
-    const std::string nameText( name );
-    if ( nameText.empty() || !toWideCharacters( nameText, CP_ACP, wideName ) ) {
+    std::wstring wide;
+    if ( !readWideEnvironmentValue( name, wide ) ) {
         return std::nullopt;
-    }
-    const wchar_t* wide = _wgetenv( wideName.c_str() );
-    if ( wide == nullptr ) {
-        return std::nullopt;
-    }
-    if ( *wide == L'\0' ) {
-        return std::string();
     }
     // To the ANSI code page without best-fit look-alikes or the default character, as every text is.
     std::string local;
-    if ( !fromWideCharacters( wide, CP_ACP, local ) ) {
+    if ( !wide.empty() && !fromWideCharacters( wide, CP_ACP, local ) ) {
         return std::nullopt;
     }
     return local;
 #else
     const char* value = std::getenv( name );
     return value != nullptr ? std::optional<std::string>( value ) : std::nullopt;
+#endif
+}
+
+bool isEnvironmentValueRefused( const char* name )
+{
+#if defined( _WIN32 )
+    std::wstring wide;
+    std::string local;
+    return readWideEnvironmentValue( name, wide ) && !wide.empty() && !fromWideCharacters( wide, CP_ACP, local );
+#else
+    static_cast<void>( name );
+    return false;
 #endif
 }
 

@@ -22,9 +22,14 @@ std::string getDataDirectory( const std::string& appName );
 std::string getUserDirectory( const std::string& appName );
 
 // The value of an environment variable in the local code page; nothing when it is not set. On Windows the value is
-// read in wide characters and converted as every other text is: a value that the ANSI code page cannot hold exactly
-// counts as not set, instead of the C library's look-alike substitutes naming another folder.
+// read in wide characters from the process's environment (as the parent process passed it) and converted as every
+// other text is: a value that the ANSI code page cannot hold exactly counts as not set, instead of look-alike
+// substitutes naming another folder.
 std::optional<std::string> getEnvironmentValue( const char* name );
+
+// True when the variable is set but getEnvironmentValue gives nothing for it, because the local code page cannot
+// hold its value (only on Windows, whose ANSI code page may lack letters of the value).
+bool isEnvironmentValueRefused( const char* name );
 
 std::string concatPath( const std::string& left, const std::string& right );
 

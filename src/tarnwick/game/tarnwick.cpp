@@ -167,6 +167,46 @@ void warnIfNothingIsSaved( const std::string& configDirectory, const bool isLogO
     }
 }
 
+// A variable whose value the system's code page cannot hold counts as not set (see getEnvironmentValue): the player
+// is told which one, and what the game uses in its place, instead of finding the settings or the data elsewhere
+// without a word.
+void warnOfRefusedEnvironmentValues( const std::string& configDirectory )
+{
+    const char* const unholdable =
+        " names a folder whose name this system's code page cannot hold, so it is not used: ";
+    std::vector<std::string> problems;
+
+    // The settings folder comes from HOME, else from APPDATA.
+    const char* settingsVariable = nullptr;
+    if ( isEnvironmentValueRefused( "HOME" ) ) {
+        settingsVariable = "HOME";
+    } else if ( !getEnvironmentValue( "HOME" ) && isEnvironmentValueRefused( "APPDATA" ) ) {
+        settingsVariable = "APPDATA";
+    }
+    if ( settingsVariable != nullptr ) {
+        problems.push_back( std::string( "The environment variable " ) + settingsVariable + unholdable +
+                            ( configDirectory.empty() ? std::string( "no settings folder is used instead." )
+                                                      : "the settings folder is " + configDirectory + " instead." ) );
+    }
+
+    if ( isEnvironmentValueRefused( "TARNWICK_DATA" ) ) {
+        std::string searched;
+        for ( const std::string& directory : tarnwick::Settings::dataDirectoryCandidates() ) {
+            if ( !directory.empty() ) {
+                searched += ( searched.empty() ? "" : ", " ) + directory;
+            }
+        }
+        problems.push_back( std::string( "The environment variable TARNWICK_DATA" ) + unholdable +
+                            "the game's data are looked for in " + ( searched.empty() ? "no folder" : searched ) +
+                            " instead." );
+    }
+
+    for ( const std::string& problem : problems ) {
+        logError( "SDL_main", problem );
+        std::fprintf( stderr, "%s\n", problem.c_str() );
+    }
+}
+
 // SDL falls back to a driver without windows when no display answers; the game would then run unseen.
 bool reportUnreachableDisplay()
 {
@@ -222,6 +262,7 @@ void startSettingsAndLog( int argc, char** argv )
     const bool isLogOpen = openLogFile();
     logPlainLine( getCaption() );
     warnIfNothingIsSaved( configDirectory, isLogOpen );
+    warnOfRefusedEnvironmentValues( configDirectory );
 
     // The texts of the language that the settings name, before the hotkeys are read by their translated names.
     // Without its catalogue (logged) the texts stay English.
