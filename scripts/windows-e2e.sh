@@ -57,9 +57,10 @@ kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=""
 
-# The Windows program, started from the unpacked zip as a user would, sound going to a file.
+# The Windows program, started from the unpacked zip as a user would, sound going to a file. env cannot call the
+# wine shell function, so it runs the loader that works here.
 (cd "$work_dir/zip" && exec env TARNWICK_DATA="$work_dir/zip/sample" SDL_AUDIODRIVER=disk \
-    SDL_DISKAUDIOFILE="$work_dir/audio.raw" wine tarnwick.exe) &
+    SDL_DISKAUDIOFILE="$work_dir/audio.raw" "$TARNWICK_WINE" tarnwick.exe) &
 program_pid=$!
 window=$(find_program_window 120)
 [ -n "$window" ] || fail "tarnwick.exe opened no window"

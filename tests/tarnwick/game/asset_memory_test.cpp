@@ -28,7 +28,9 @@ namespace
 // While not 0, every allocation of at least this many bytes fails, on every thread.
 std::atomic<size_t> failingSize{ 0 };
 
-void* allocate( const size_t size )
+// Not inlined: GCC 12 otherwise follows constant sizes from the vectors' callers into malloc and warns of overflows
+// that cannot happen.
+[[gnu::noinline]] void* allocate( const size_t size )
 {
     const size_t limit = failingSize.load();
     if ( limit != 0 && size >= limit ) {
