@@ -9,6 +9,8 @@ if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}")
     message(FATAL_ERROR "package-stamps: no staging folder in CPACK_TEMPORARY_DIRECTORY")
 endif()
 set(stamp "$ENV{SOURCE_DATE_EPOCH}")
+# A zip records its files' times as local time: the packages are made in UTC, whatever the builder's time zone.
+set(ENV{TZ} UTC)
 if(NOT stamp MATCHES "^[0-9]+$")
     message(FATAL_ERROR "package-stamps: SOURCE_DATE_EPOCH is not a number of seconds: ${stamp}")
 endif()

@@ -53,4 +53,6 @@ if(TARGET q7r-kit)
     list(APPEND CPACK_NSIS_MENU_LINKS "tarnwick-sample.cmd" "tarnwick on the sample data")
 endif()
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnwick.exe)
+# makensis stores the time of each file it packs, the pages' options file included (makensis-stamped.sh).
+set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_SOURCE_DIR}/makensis-stamped.sh)
 include(CPack)
