@@ -23,7 +23,6 @@ source scripts/lib/packages.sh
 mapfile -t missing < <(missing_packages diffoscope-minimal python3-libarchive-c python3-magic python3-debian git)
 install_packages "${missing[@]}"
 
-export TARNWICK_DEPS_CACHE=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-reproducible.XXXXXX")
 keep=${TARNWICK_REPRODUCIBLE_KEEP:-0}
 finish() {

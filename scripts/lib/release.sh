@@ -53,6 +53,8 @@ build_in_clone() {
         umask "$mask"
         cd "$clone" || exit 1
         unset LC_ALL LC_CTYPE LC_COLLATE LC_MESSAGES
+        # The caller's dependency cache, named before the home changes.
+        export TARNWICK_DEPS_CACHE=${TARNWICK_DEPS_CACHE:-$HOME/.cache/tarnwick-deps}
         export HOME=$home TZ=$zone LANG=$language
         bash scripts/release-build.sh "$out" "$@"
         # The processor time the build took (its children's user and system time), which says more than the wall

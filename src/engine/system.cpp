@@ -22,6 +22,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/threading.h>
 #include <pthread.h>
 #endif
 
@@ -305,6 +307,36 @@ void prepareWorkerThread()
 {
 #ifdef __EMSCRIPTEN__
     pthread_setcancelstate( PTHREAD_CANCEL_DISABLE, nullptr );
+#endif
+}
+
+bool areWorkersOnMainThread()
+{
+#ifdef __EMSCRIPTEN__
+    // The browser build's objects are linked twice: with threads, and without them.
+    return emscripten_has_threading_support() == 0;
+#else
+    return false;
+#endif
+}
+
+long callFromEventLoop( void ( *run )( void* ), void* argument )
+{
+#ifdef __EMSCRIPTEN__
+    return emscripten_set_timeout( run, 0, argument );
+#else
+    static_cast<void>( run );
+    static_cast<void>( argument );
+    return 0;
+#endif
+}
+
+void cancelCallFromEventLoop( const long handle )
+{
+#ifdef __EMSCRIPTEN__
+    emscripten_clear_timeout( handle );
+#else
+    static_cast<void>( handle );
 #endif
 }
 

@@ -79,6 +79,16 @@ void pauseIdleLoop( int32_t waitLimitMs );
 // waits sleep in one piece. Nothing elsewhere.
 void prepareWorkerThread();
 
+// Whether the background workers' tasks run on the main thread, called from the browser's event loop: in a browser
+// build without threads (for a page that has no shared memory). False elsewhere.
+bool areWorkersOnMainThread();
+
+// Has the browser's event loop call run(argument) on the main thread as soon as the engine lets it, and gives the
+// call's handle (never 0); cancelCallFromEventLoop withdraws a call that has not run yet. Used only where
+// areWorkersOnMainThread is true; elsewhere the first gives 0 and neither does anything.
+long callFromEventLoop( void ( *run )( void* ), void* argument );
+void cancelCallFromEventLoop( long handle );
+
 // SDL window flags that every window of this platform adds to the engine's own: in a browser
 // SDL_WINDOW_ALLOW_HIGHDPI, so that the canvas holds a pixel per device pixel instead of being enlarged by the
 // browser at a pixel density above 1; none elsewhere.

@@ -5,49 +5,8 @@
 
 #include <SDL_thread.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/eventloop.h>
-#include <emscripten/threading.h>
-#endif
-
 #include "engine/check.h"
 #include "engine/system.h"
-
-namespace
-{
-#ifdef __EMSCRIPTEN__
-// The browser build's objects are linked twice: with threads, and without them for a page that has no shared
-// memory. Without threads the worker's loop is called from the browser's event loop, on the main thread.
-bool areWorkersOnMainThread()
-{
-    return emscripten_has_threading_support() == 0;
-}
-
-// Has the browser call `run` with `argument` from its event loop as soon as the engine lets it; gives the call's
-// handle, never 0.
-long callFromEventLoop( void ( *run )( void* ), void* argument )
-{
-    return emscripten_set_timeout( run, 0, argument );
-}
-
-void cancelCallFromEventLoop( const long handle )
-{
-    emscripten_clear_timeout( handle );
-}
-#else
-bool areWorkersOnMainThread()
-{
-    return false;
-}
-
-long callFromEventLoop( void ( * /* run */ )( void* ), void* /* argument */ )
-{
-    return 0;
-}
-
-void cancelCallFromEventLoop( const long /* handle */ ) {}
-#endif
-} // namespace
 
 namespace MultiThreading
 {

@@ -255,7 +255,7 @@ TEST_P( FirstFrameTest, ShowsEveryButtonsNormalLookThenSigtermEndsWithStatusZero
 
     MenuWindow window( *_server );
     ASSERT_TRUE( window.start( sizeIndex, away ) );
-    EXPECT_EQ( window.title(), "tarnwick engine, version: 0.0.1" );
+    EXPECT_EQ( window.title(), "tarnwick engine, version: " TARNWICK_EXPECTED_VERSION );
     EXPECT_TRUE( window.waitForLooks( allNormal() ) );
 
     EXPECT_TRUE( window.endsWithStatusZero( ProgramWindow::Ending::SIGNAL ) );

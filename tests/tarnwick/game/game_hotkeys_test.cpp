@@ -31,7 +31,7 @@ SdlTestEnvironment* const environment =
                              },
                              {} } );
 
-const char* const DEFAULT_TEXT = "# tarnwick hotkey file (saved by version 0.0.1)\n"
+const char* const DEFAULT_TEXT = "# tarnwick hotkey file (saved by version " TARNWICK_EXPECTED_VERSION ")\n"
                                  "\n"
                                  "# Default Actions:\n"
                                  "default okay event = RETURN\n"
@@ -110,7 +110,7 @@ TEST_F( HotKeysTest, HandEditedFileIsReadAndRewrittenCanonically )
     EXPECT_EQ( Game::getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ), Key::KEY_F5 );
     EXPECT_EQ( Game::getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_TEXT_SUPPORT_MODE ), Key::KEY_F10 );
 
-    const std::string expected = "# tarnwick hotkey file (saved by version 0.0.1)\n"
+    const std::string expected = "# tarnwick hotkey file (saved by version " TARNWICK_EXPECTED_VERSION ")\n"
                                  "\n"
                                  "# Default Actions:\n"
                                  "default okay event = ESCAPE\n"

@@ -21,7 +21,7 @@ namespace
 {
 using namespace std::chrono_literals;
 
-const char* const BANNER = "tarnwick engine, version: 0.0.1";
+const char* const BANNER = "tarnwick engine, version: " TARNWICK_EXPECTED_VERSION;
 
 // The smallest data set the program starts on: two archives with one entry each.
 void writeGameData( const TempDirectory& home )
@@ -108,7 +108,9 @@ TEST( Program, FirstRunWritesDefaultConfigurationAndLogStartingWithBanner )
 
     // Written before the display exists, so the resolution reads 0x0:0x0.
     const std::string configuration = readTextFile( home.file( ".tarnwick/tarnwick.cfg" ) );
-    EXPECT_EQ( configuration.rfind( "# tarnwick configuration file (saved by version 0.0.1)\n", 0 ), 0u )
+    EXPECT_EQ(
+        configuration.rfind( "# tarnwick configuration file (saved by version " TARNWICK_EXPECTED_VERSION ")\n", 0 ),
+        0u )
         << configuration;
     EXPECT_NE( configuration.find( "\nresolution = 0x0:0x0\n" ), std::string::npos ) << configuration;
     EXPECT_NE( configuration.find( "\nfirst time game run = on\n" ), std::string::npos ) << configuration;

@@ -23,7 +23,7 @@ using tarnwick::Settings;
 namespace
 {
 const char* const DEFAULT_TEXT =
-    "# tarnwick configuration file (saved by version 0.0.1)\n"
+    "# tarnwick configuration file (saved by version " TARNWICK_EXPECTED_VERSION ")\n"
     "\n"
     "# !!! WARNING !!!\n"
     "# Only modify this file if you are absolutely sure of what you are doing!\n"
