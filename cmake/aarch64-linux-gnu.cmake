@@ -29,3 +29,8 @@ if(CMAKE_PREFIX_PATH OR NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
     set(ENV{PKG_CONFIG_LIBDIR} "${TARNWICK_ARM64_PKG_CONFIG_LIBDIR}")
 endif()
 set(ENV{PKG_CONFIG_PATH} "")
+
+# The programs find their arm64 libraries in the multiarch directory, when the tests run them under qemu-user as
+# once installed, so they get no run path. A build-tree run path would name the folder of SDL2_mixer's unpacked
+# development files, and installing only blanks that entry: the clone's path would stay among the package's bytes.
+set(CMAKE_SKIP_BUILD_RPATH ON)
