@@ -45,6 +45,8 @@ build_in_clone() {
     local home
     home="$(dirname "$clone")/home"
     mkdir -p "$clone" "$home" "$out"
+    # The log exists before the build starts, so that the progress lines below can follow it from its first line.
+    : >"$log"
     git init --quiet "$clone"
     git -C "$clone" fetch --quiet --depth=1 "$source" HEAD
     git -C "$clone" -c advice.detachedHead=false checkout --quiet --detach FETCH_HEAD
