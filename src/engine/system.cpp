@@ -23,6 +23,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
 #endif
@@ -355,6 +356,47 @@ bool isSoftwareRendererFallbackAllowed()
     return true;
 #else
     return false;
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+namespace
+{
+void ( *pageFullScreenToggle )() = nullptr;
+void ( *pageFullScreenChanged )() = nullptr;
+
+EM_BOOL onPageFullScreenControl( int /* eventType */, const EmscriptenMouseEvent* /* event */, void* /* data */ )
+{
+    if ( pageFullScreenToggle != nullptr ) {
+        pageFullScreenToggle();
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onPageFullScreenChange( int /* eventType */, const EmscriptenFullscreenChangeEvent* /* event */,
+                                void* /* data */ )
+{
+    if ( pageFullScreenChanged != nullptr ) {
+        pageFullScreenChanged();
+    }
+    return EM_FALSE;
+}
+} // namespace
+#endif
+
+void watchPageFullScreen( void ( *toggle )(), void ( *changed )() )
+{
+#ifdef __EMSCRIPTEN__
+    pageFullScreenToggle = toggle;
+    pageFullScreenChanged = changed;
+    // A click is an event in which the browser grants the full screen; SDL's own handler of the change, registered
+    // with the window before this one, runs first.
+    emscripten_set_click_callback( "#fullscreen", nullptr, EM_FALSE, &onPageFullScreenControl );
+    emscripten_set_fullscreenchange_callback( EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                              &onPageFullScreenChange );
+#else
+    static_cast<void>( toggle );
+    static_cast<void>( changed );
 #endif
 }
 

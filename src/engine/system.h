@@ -99,6 +99,11 @@ uint32_t getPlatformWindowFlags();
 // canvas. Elsewhere a window without acceleration fails, and the frame buffer works on without a window.
 bool isSoftwareRendererFallbackAllowed();
 
+// In a browser: the page's full-screen control (the element with the id "fullscreen") calls toggle when pressed,
+// from within the press, so that the browser lets the engine take the full screen then; changed is called after
+// each change of the browser's full screen, once SDL has taken it. Nothing elsewhere, where F4 is the switch.
+void watchPageFullScreen( void ( *toggle )(), void ( *changed )() );
+
 // Local calendar time; a zero record when the conversion fails.
 tm getLocalTime( time_t time );
 

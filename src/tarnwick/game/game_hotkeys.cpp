@@ -252,6 +252,23 @@ std::vector<std::pair<HotKeyEvent, HotKeyCategory>> getAllHotKeyEvents()
     return events;
 }
 
+void toggleFullScreen()
+{
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+    // From the display's own state: the player may have left full screen without the game.
+    settings.followFullScreen();
+    settings.setFullScreen( !settings.isFullScreen() );
+    saveSettingsOrWarn( settings );
+}
+
+void followFullScreen()
+{
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+    if ( settings.followFullScreen() ) {
+        saveSettingsOrWarn( settings );
+    }
+}
+
 void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
 {
     if ( ( modifiers & ( EventProcessing::MOD_ALT | EventProcessing::MOD_CTRL ) ) != 0 ) {
@@ -260,8 +277,7 @@ void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
 
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ) ) {
-        settings.setFullScreen( !settings.isFullScreen() );
-        saveSettingsOrWarn( settings );
+        toggleFullScreen();
     } else if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_TEXT_SUPPORT_MODE ) ) {
         // The setting and the log's flag change together.
         settings.setTextSupportMode( !settings.isTextSupportModeEnabled() );

@@ -64,6 +64,13 @@ std::string getHotKeyNameByEventId( HotKeyEvent event );
 // The events from DEFAULT_OKAY to GLOBAL_TOGGLE_TEXT_SUPPORT_MODE with their categories, in table order.
 std::vector<std::pair<HotKeyEvent, HotKeyCategory>> getAllHotKeyEvents();
 
+// The full-screen switch of the hotkey and of the browser page's control: toggles the display's full screen and
+// saves the setting.
+void toggleFullScreen();
+// Saves the display's full-screen state as the setting when it changed without the game (the browser left full
+// screen at the player's Escape or gesture); nothing otherwise.
+void followFullScreen();
+
 // The event engine's key callback: the global actions. Full screen and the text support mode toggle and are
 // saved to "tarnwick.cfg"; nothing happens while Ctrl or Alt is held.
 void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers );

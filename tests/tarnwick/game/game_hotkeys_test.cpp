@@ -239,6 +239,79 @@ TEST_F( HotKeysTest, FailedSaveKeepsTheOldFile )
     } );
 }
 
+// The page's control, F4 and the display leaving full screen by itself (the browser's Escape) are one switch: each
+// step starts from the display's state, and the setting saved is the display's.
+TEST_F( HotKeysTest, FullScreenSwitchFollowsTheDisplay )
+{
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+    ASSERT_FALSE( settings.isFullScreen() );
+    BaseRenderEngine& engine = Display::instance().engine();
+
+    enum class Step
+    {
+        CONTROL,
+        F4,
+        DISPLAY_LEAVES,
+        FOLLOW
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        bool display;
+        bool setting;
+        // The setting in the file afterwards; nullptr where the step saves nothing.
+        const char* saved;
+    };
+    const Case cases[] = {
+        { "the control enters", Step::CONTROL, true, true, "on" },
+        { "the control leaves", Step::CONTROL, false, false, "off" },
+        { "F4 enters", Step::F4, true, true, "on" },
+        { "the browser leaves by itself", Step::DISPLAY_LEAVES, false, true, nullptr },
+        { "the change is followed and saved", Step::FOLLOW, false, false, "off" },
+        { "following again changes nothing", Step::FOLLOW, false, false, nullptr },
+        { "the control enters again", Step::CONTROL, true, true, "on" },
+        { "the browser leaves by itself again", Step::DISPLAY_LEAVES, false, true, nullptr },
+        // Without the change being followed first, F4 still enters rather than saving what is already the case.
+        { "F4 after a leave not followed", Step::F4, true, true, "on" },
+        { "the browser leaves a third time", Step::DISPLAY_LEAVES, false, true, nullptr },
+        { "the control after a leave not followed", Step::CONTROL, true, true, "on" },
+    };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.name );
+        std::filesystem::remove( configFile( "tarnwick.cfg" ) );
+        switch ( testCase.step ) {
+        case Step::CONTROL:
+            Game::toggleFullScreen();
+            break;
+        case Step::F4:
+            Game::globalKeyDownEvent( Key::KEY_F4, EventProcessing::MOD_NONE );
+            break;
+        case Step::DISPLAY_LEAVES:
+            engine.toggleFullScreen();
+            break;
+        case Step::FOLLOW:
+            Game::followFullScreen();
+            break;
+        }
+        EXPECT_EQ( engine.isFullScreen(), testCase.display );
+        EXPECT_EQ( settings.isFullScreen(), testCase.setting );
+        const bool isSaved = std::filesystem::exists( configFile( "tarnwick.cfg" ) );
+        EXPECT_EQ( isSaved, testCase.saved != nullptr );
+        if ( isSaved && testCase.saved != nullptr ) {
+            EXPECT_NE( readTextFile( configFile( "tarnwick.cfg" ) )
+                           .find( std::string( "\nfullscreen = " ) + testCase.saved + "\n" ),
+                       std::string::npos );
+        }
+    }
+
+    // Windowed again for the tests that follow.
+    Game::toggleFullScreen();
+    EXPECT_FALSE( engine.isFullScreen() );
+    EXPECT_FALSE( settings.isFullScreen() );
+}
+
 TEST_F( HotKeysTest, GlobalKeysToggleAndSave )
 {
     tarnwick::Settings& settings = tarnwick::Settings::instance();
