@@ -350,6 +350,15 @@ uint32_t getPlatformWindowFlags()
 #endif
 }
 
+bool canFullScreenChangeDisplayMode()
+{
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool isSoftwareRendererFallbackAllowed()
 {
 #ifdef __EMSCRIPTEN__
@@ -367,7 +376,10 @@ void ( *pageFullScreenChanged )() = nullptr;
 
 EM_BOOL onPageFullScreenControl( int /* eventType */, const EmscriptenMouseEvent* /* event */, void* /* data */ )
 {
-    if ( pageFullScreenToggle != nullptr ) {
+    // Where no element can go full screen (an iPhone's browser) the page shows the game alone by itself.
+    EmscriptenFullscreenChangeEvent status;
+    if ( pageFullScreenToggle != nullptr && emscripten_get_fullscreen_status( &status ) == EMSCRIPTEN_RESULT_SUCCESS &&
+         status.fullscreenEnabled ) {
         pageFullScreenToggle();
     }
     return EM_FALSE;

@@ -94,6 +94,10 @@ void cancelCallFromEventLoop( long handle );
 // browser at a pixel density above 1; none elsewhere.
 uint32_t getPlatformWindowFlags();
 
+// Whether full screen may change the display's mode: not in a browser, whose screen has one mode only (the page
+// fills it, and SDL's renderer keeps the game's aspect inside); elsewhere it may.
+bool canFullScreenChangeDisplayMode();
+
 // Whether a window whose accelerated renderer cannot be made is drawn by SDL's software renderer instead: in a
 // browser without WebGL (turned off by a driver, a policy or a privacy setting) the canvas is then drawn as a 2-D
 // canvas. Elsewhere a window without acceleration fails, and the frame buffer works on without a window.

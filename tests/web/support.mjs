@@ -161,12 +161,15 @@ function installDrawCounter() {
 export const VIEWPORT = { width: 800, height: 800, deviceScaleFactor: 1 };
 
 // A page that records its console errors and uncaught exceptions, with the sound meter and the draw counter
-// installed.
-export async function openPage(context, url, problems, viewport = VIEWPORT) {
+// installed; prepare(page), when given, runs before the page is loaded.
+export async function openPage(context, url, problems, viewport = VIEWPORT, prepare = null) {
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(installSoundMeter);
   await page.evaluateOnNewDocument(installDrawCounter);
+  if (prepare) {
+    await prepare(page);
+  }
   page.on('console', (message) => {
     if (message.type() === 'error') {
       problems.push('console error: ' + message.text());
