@@ -1,3 +1,6 @@
+// Not yet in the web pass (node --test does not pick this name up): leaving full screen by F4 after the control
+// entered it times out on every device, and on the iPad Mini held sideways the released look is not seen. Run it
+// alone with `node --test phone-unfinished.mjs` and the variables scripts/web.sh sets.
 // The site on phones and tablets, as Chromium emulates them (Puppeteer's devices: touch, their screen sizes and
 // pixel densities), upright and sideways, with the desktop autoplay rule: the sound runs after the first tap, a tap
 // on a button shows its pressed and released looks, no focus frame after a touch and no zoom on the game, the turn
