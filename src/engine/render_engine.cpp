@@ -97,7 +97,7 @@ RenderEngine::~RenderEngine()
 bool RenderEngine::isFullScreen() const
 {
     if ( _window ) {
-        return ( SDL_GetWindowFlags( _window.get() ) & FULL_SCREEN_BITS ) != 0;
+        return ( SDL_GetWindowFlags( _window.get() ) & FULL_SCREEN_BITS ) != 0 || isGameAloneOnPage();
     }
     return _isFullScreen;
 }
@@ -106,6 +106,11 @@ void RenderEngine::toggleFullScreen()
 {
     if ( !_window ) {
         BaseRenderEngine::toggleFullScreen();
+        return;
+    }
+    // A browser that can put no element in full screen shows the game alone on the page instead.
+    if ( showGameAloneOnPage( !isFullScreen() ) ) {
+        _retrieveWindowInfo();
         return;
     }
 

@@ -9,6 +9,7 @@
 
 #include "engine/check.h"
 #include "engine/logging.h"
+#include "engine/screen.h"
 #include "engine/system.h"
 #include "engine/tinyconfig.h"
 #include "engine/tools.h"
@@ -252,19 +253,36 @@ std::vector<std::pair<HotKeyEvent, HotKeyCategory>> getAllHotKeyEvents()
     return events;
 }
 
-void toggleFullScreen()
+namespace
 {
-    tarnwick::Settings& settings = tarnwick::Settings::instance();
-    // From the display's own state: the player may have left full screen without the game.
-    settings.followFullScreen();
-    settings.setFullScreen( !settings.isFullScreen() );
-    saveSettingsOrWarn( settings );
+    // A switch of the page's control that is not saved yet.
+    bool isFullScreenSaveDue = false;
+} // namespace
+
+void switchFullScreen()
+{
+    // The display alone, from its own state (the player may have left full screen without the game): no frame is
+    // drawn and nothing saved here.
+    Display::instance().engine().toggleFullScreen();
+    isFullScreenSaveDue = true;
 }
 
-void followFullScreen()
+void toggleFullScreen()
+{
+    switchFullScreen();
+    settleFullScreen();
+}
+
+void settleFullScreen()
 {
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     if ( settings.followFullScreen() ) {
+        Display& display = Display::instance();
+        display.render( { 0, 0, display.width(), display.height() } );
+        isFullScreenSaveDue = true;
+    }
+    if ( isFullScreenSaveDue ) {
+        isFullScreenSaveDue = false;
         saveSettingsOrWarn( settings );
     }
 }

@@ -240,7 +240,9 @@ TEST_F( HotKeysTest, FailedSaveKeepsTheOldFile )
 }
 
 // The page's control, F4 and the display leaving full screen by itself (the browser's Escape) are one switch: each
-// step starts from the display's state, and the setting saved is the display's.
+// step starts from the display's state, and the setting saved is the display's. The control's press switches the
+// display alone: in a browser it comes while the game's loop is paused, where neither drawing a frame nor saving a
+// file can wait for the browser; the loop settles the setting once it runs again.
 TEST_F( HotKeysTest, FullScreenSwitchFollowsTheDisplay )
 {
     tarnwick::Settings& settings = tarnwick::Settings::instance();
@@ -249,10 +251,10 @@ TEST_F( HotKeysTest, FullScreenSwitchFollowsTheDisplay )
 
     enum class Step
     {
-        CONTROL,
+        PRESS,
+        SETTLE,
         F4,
-        DISPLAY_LEAVES,
-        FOLLOW
+        DISPLAY_LEAVES
     };
     struct Case
     {
@@ -264,35 +266,41 @@ TEST_F( HotKeysTest, FullScreenSwitchFollowsTheDisplay )
         const char* saved;
     };
     const Case cases[] = {
-        { "the control enters", Step::CONTROL, true, true, "on" },
-        { "the control leaves", Step::CONTROL, false, false, "off" },
-        { "F4 enters", Step::F4, true, true, "on" },
+        { "the control's press enters, saving nothing", Step::PRESS, true, false, nullptr },
+        { "the loop settles the press: saved", Step::SETTLE, true, true, "on" },
+        { "settling again saves nothing", Step::SETTLE, true, true, nullptr },
+        { "the control's press leaves", Step::PRESS, false, true, nullptr },
+        { "the loop settles the leave", Step::SETTLE, false, false, "off" },
+        { "F4 enters and saves at once", Step::F4, true, true, "on" },
+        { "settling after F4 saves nothing", Step::SETTLE, true, true, nullptr },
         { "the browser leaves by itself", Step::DISPLAY_LEAVES, false, true, nullptr },
-        { "the change is followed and saved", Step::FOLLOW, false, false, "off" },
-        { "following again changes nothing", Step::FOLLOW, false, false, nullptr },
-        { "the control enters again", Step::CONTROL, true, true, "on" },
+        { "the change is settled and saved", Step::SETTLE, false, false, "off" },
+        { "settling again changes nothing", Step::SETTLE, false, false, nullptr },
+        { "the control enters again", Step::PRESS, true, false, nullptr },
+        { "and is settled", Step::SETTLE, true, true, "on" },
         { "the browser leaves by itself again", Step::DISPLAY_LEAVES, false, true, nullptr },
-        // Without the change being followed first, F4 still enters rather than saving what is already the case.
-        { "F4 after a leave not followed", Step::F4, true, true, "on" },
+        // Without the change being settled first, F4 still enters rather than saving what is already the case.
+        { "F4 after a leave not settled", Step::F4, true, true, "on" },
         { "the browser leaves a third time", Step::DISPLAY_LEAVES, false, true, nullptr },
-        { "the control after a leave not followed", Step::CONTROL, true, true, "on" },
+        { "the control after a leave not settled", Step::PRESS, true, true, nullptr },
+        { "which the loop saves as on", Step::SETTLE, true, true, "on" },
     };
 
     for ( const Case& testCase : cases ) {
         SCOPED_TRACE( testCase.name );
         std::filesystem::remove( configFile( "tarnwick.cfg" ) );
         switch ( testCase.step ) {
-        case Step::CONTROL:
-            Game::toggleFullScreen();
+        case Step::PRESS:
+            Game::switchFullScreen();
+            break;
+        case Step::SETTLE:
+            Game::settleFullScreen();
             break;
         case Step::F4:
             Game::globalKeyDownEvent( Key::KEY_F4, EventProcessing::MOD_NONE );
             break;
         case Step::DISPLAY_LEAVES:
             engine.toggleFullScreen();
-            break;
-        case Step::FOLLOW:
-            Game::followFullScreen();
             break;
         }
         EXPECT_EQ( engine.isFullScreen(), testCase.display );
