@@ -1,6 +1,3 @@
-// Not yet in the web pass (node --test does not pick this name up): leaving full screen by F4 after the control
-// entered it times out on every device, and on the iPad Mini held sideways the released look is not seen. Run it
-// alone with `node --test phone-unfinished.mjs` and the variables scripts/web.sh sets.
 // The site on phones and tablets, as Chromium emulates them (Puppeteer's devices: touch, their screen sizes and
 // pixel densities), upright and sideways, with the desktop autoplay rule: the sound runs after the first tap, a tap
 // on a button shows its pressed and released looks, no focus frame after a touch and no zoom on the game, the turn
@@ -47,9 +44,9 @@ async function look(session, fn, ...args) {
   return result.value;
 }
 
-// Polls fn in the page until it gives a true value; resolves to that value.
+// Polls fn in the page until it gives a true value; resolves to that value. The limit is for a failing case only.
 async function until(session, what, fn, ...args) {
-  const deadline = Date.now() + 30000;
+  const deadline = Date.now() + 10000;
   for (;;) {
     const value = await look(session, fn, ...args);
     if (value) {
@@ -58,8 +55,16 @@ async function until(session, what, fn, ...args) {
     if (Date.now() > deadline) {
       throw new Error('timed out waiting for ' + what);
     }
-    await sleep(50);
+    await sleep(20);
   }
+}
+
+// Resolves once the engine has taken what the page was given and sleeps again (two more waits for input), and the
+// page has drawn two frames since.
+async function settled(session) {
+  const waits = await look(session, () => Module.engineIdle.waits);
+  await until(session, 'the engine idle', (from) => Module.engineIdle.waits >= from + 2, waits);
+  await look(session, () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
 const touch = (session, type, point) => session.send('Input.dispatchTouchEvent', { type,
@@ -68,10 +73,13 @@ async function tap(session, point) {
   await touch(session, 'touchStart', point);
   await touch(session, 'touchEnd');
 }
+// A key pressed and released as a player does: released once the engine has taken its press. The browser lets the
+// page ask for the full screen only while it handles input, and the engine's request after F4 is carried out at the
+// key's release.
 const key = async (session, name, code, keyCode) => {
-  for (const type of ['rawKeyDown', 'keyUp']) {
-    await session.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode });
-  }
+  await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: name, code, windowsVirtualKeyCode: keyCode });
+  await settled(session);
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: name, code, windowsVirtualKeyCode: keyCode });
 };
 
 function boxOf(id) {
@@ -104,7 +112,7 @@ function shares(seen) {
     area: (seen.canvas.width * seen.canvas.height) / (seen.screen.width * seen.screen.height) };
 }
 
-const percent = (value) => (value * 100).toFixed(0) + '%';
+const percent = (value) => (value * 100).toFixed(1) + '%';
 
 // Which of the button's three looks the canvas shows: the reference frame nearest to the screenshot over the
 // button's area, sampled at the canvas's scale.
@@ -133,14 +141,14 @@ async function buttonLook(page, canvasBox) {
 }
 
 async function waitForLook(page, canvasBox, wanted) {
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + 10000;
   let seen;
   do {
     seen = await buttonLook(page, canvasBox);
     if (seen === wanted) {
       return seen;
     }
-    await sleep(50);
+    await sleep(20);
   } while (Date.now() < deadline);
   return seen;
 }
@@ -227,6 +235,8 @@ describe('the site on a phone or tablet', () => {
           await until(session, 'the hint to go', () => document.getElementById('sound-hint').hidden);
           const blocks = await look(session, () => window.__soundMeter.blocks);
           await until(session, 'sound played', (from) => window.__soundMeter.blocks > from + 2, blocks);
+          // The game kept its size and place when the hint went: the next tap lands where the finger aims.
+          assert.deepEqual((await look(session, figures)).canvas, canvas, 'the game moved when the sound started');
 
           // The touch left the game focused, without the keyboard's frame; the keyboard brings the frame back.
           assert.equal(await look(session, () => document.activeElement.id), 'canvas');
@@ -238,7 +248,7 @@ describe('the site on a phone or tablet', () => {
             gestureSourceType: 'touch' });
           await tap(session, { x: canvas.x + 20, y: canvas.y + 20 });
           await tap(session, { x: canvas.x + 20, y: canvas.y + 20 });
-          await sleep(300);
+          await settled(session);
           assert.deepEqual(await look(session, () => [visualViewport.scale, scrollX, scrollY]), [1, 0, 0]);
 
           // The control takes the whole screen for the game, as F4 does, and the setting says so.
@@ -247,6 +257,8 @@ describe('the site on a phone or tablet', () => {
           await tap(session, { x: control.x + control.width / 2, y: control.y + control.height / 2 });
           await until(session, 'full screen', () => document.fullscreenElement === document.getElementById('canvas'));
           await until(session, 'the setting on', savedFullScreen, SETTINGS_FILE, 'on');
+          await until(session, 'the control\'s label', () =>
+            document.getElementById('fullscreen').textContent === 'Leave full screen');
           const full = await until(session, 'the canvas on the screen', () => {
             const box = document.getElementById('canvas').getBoundingClientRect();
             const style = getComputedStyle(document.getElementById('canvas'));
@@ -268,7 +280,7 @@ describe('the site on a phone or tablet', () => {
           await key(session, 'F4', 'F4', 115);
           await until(session, 'full screen left', () => document.fullscreenElement === null);
           await until(session, 'the setting off', savedFullScreen, SETTINGS_FILE, 'off');
-          assert.equal(await look(session, () => document.getElementById('fullscreen').textContent), 'Full screen');
+          await until(session, 'the control\'s label back', () => document.getElementById('fullscreen').textContent === 'Full screen');
 
           // The control again, then the browser's own way out: the engine follows that too and saves it.
           await tap(session, { x: control.x + control.width / 2, y: control.y + control.height / 2 });
@@ -282,6 +294,22 @@ describe('the site on a phone or tablet', () => {
           });
           assert.ok(Math.abs(back.width - canvas.width) <= 1 && Math.abs(back.height - canvas.height) <= 1,
             JSON.stringify([back, canvas]));
+          await until(session, 'the control\'s label back', () => document.getElementById('fullscreen').textContent === 'Full screen');
+
+          // After the browser's own way out F4 enters again, and leaves.
+          await key(session, 'F4', 'F4', 115);
+          await until(session, 'full screen by F4', () => document.fullscreenElement === document.getElementById('canvas'));
+          await until(session, 'the setting on by F4', savedFullScreen, SETTINGS_FILE, 'on');
+          // The control follows at the browser's change event, which may come a frame after the element is set.
+          await until(session, 'the control\'s label', () =>
+            document.getElementById('fullscreen').textContent === 'Leave full screen' &&
+            document.getElementById('fullscreen').getAttribute('aria-pressed') === 'true');
+          await key(session, 'F4', 'F4', 115);
+          await until(session, 'full screen left by F4', () => document.fullscreenElement === null);
+          await until(session, 'the setting off by F4', savedFullScreen, SETTINGS_FILE, 'off');
+          await until(session, 'the control\'s label back', () =>
+            document.getElementById('fullscreen').textContent === 'Full screen' &&
+            document.getElementById('fullscreen').getAttribute('aria-pressed') === 'false');
 
           // A key press brings the keyboard's focus frame back.
           await key(session, 'Tab', 'Tab', 9);
@@ -291,11 +319,11 @@ describe('the site on a phone or tablet', () => {
           assert.equal(await look(session, () => getComputedStyle(document.getElementById('canvas')).outlineStyle),
             'solid');
 
-          t.diagnostic(`${device}: sound starts at the first tap; the game is ${Math.round(canvas.width)} x ` +
-            `${Math.round(canvas.height)} of ${seen.screen.width} x ${seen.screen.height}: ${percent(share.height)} ` +
-            `of the height, ${percent(share.area)} of the area; in full screen ${Math.round(full.canvas.width)} x ` +
-            `${Math.round(full.canvas.height)}: ${percent(fullShare.height)} of the height, ` +
-            `${percent(fullShare.area)} of the area`);
+          t.diagnostic(`${device}: sound starts at the first tap; the game is ${canvas.width.toFixed(1)} x ` +
+            `${canvas.height.toFixed(1)} of ${seen.screen.width} x ${seen.screen.height}: ${percent(share.height)} ` +
+            `of the height, ${percent(share.area)} of the area; in full screen ${full.canvas.width.toFixed(1)} x ` +
+            `${full.canvas.height.toFixed(1)} of ${full.screen.width} x ${full.screen.height}: ` +
+            `${percent(fullShare.height)} of the height, ${percent(fullShare.area)} of the area`);
           assert.deepEqual(problems, []);
         } finally {
           await context.close();
@@ -303,15 +331,20 @@ describe('the site on a phone or tablet', () => {
       });
   }
 
-  test('without element full screen (an iPhone) the control shows the game alone, until the control or Escape',
+  test('without element full screen (an iPhone) the control and F4 show the game alone, until the control, Escape or F4',
     async (t) => {
       const { context, session, problems } = await openOnDevice('Pixel 5 landscape', { withoutElementFullScreen: true });
       try {
         const before = await look(session, figures);
-        for (const leave of ['control', 'Escape']) {
+        for (const [enter, leave] of [['control', 'control'], ['control', 'Escape'], ['F4', 'F4']]) {
           const control = await look(session, boxOf, 'fullscreen');
-          await tap(session, { x: control.x + control.width / 2, y: control.y + control.height / 2 });
+          if (enter === 'control') {
+            await tap(session, { x: control.x + control.width / 2, y: control.y + control.height / 2 });
+          } else {
+            await key(session, 'F4', 'F4', 115);
+          }
           await until(session, 'the game alone', () => document.documentElement.classList.contains('game-only'));
+          await until(session, 'the setting on', savedFullScreen, SETTINGS_FILE, 'on');
           const alone = await until(session, 'the canvas resized', (height) => {
             const box = document.getElementById('canvas').getBoundingClientRect();
             return box.height > height && { canvas: { width: box.width, height: box.height },
@@ -328,14 +361,19 @@ describe('the site on a phone or tablet', () => {
           if (leave === 'control') {
             const exit = await look(session, boxOf, 'fullscreen');
             await tap(session, { x: exit.x + exit.width / 2, y: exit.y + exit.height / 2 });
-          } else {
+          } else if (leave === 'Escape') {
             await key(session, 'Escape', 'Escape', 27);
+          } else {
+            await key(session, 'F4', 'F4', 115);
           }
           await until(session, 'the page back', () => !document.documentElement.classList.contains('game-only'));
+          await until(session, 'the setting off', savedFullScreen, SETTINGS_FILE, 'off');
           const again = await look(session, figures);
           assert.deepEqual(again.outside, []);
-          t.diagnostic(`the game alone: ${percent(share.height)} of the height, ${percent(share.area)} of the area; ` +
-            `left by ${leave}`);
+          assert.deepEqual(again.canvas, before.canvas);
+          t.diagnostic(`the game alone: ${alone.canvas.width.toFixed(1)} x ${alone.canvas.height.toFixed(1)} of ` +
+            `${alone.screen.width} x ${alone.screen.height}: ${percent(share.height)} of the height, ` +
+            `${percent(share.area)} of the area; entered by ${enter}, left by ${leave}`);
         }
         assert.deepEqual(problems, []);
       } finally {
