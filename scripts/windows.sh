@@ -98,6 +98,21 @@ for binary in "$unpacked"/*.exe "$unpacked"/*.dll; do
 done
 [ "$import_failure" = 0 ]
 
+step "The zip's README.txt"
+# The player's notes of docs/windows.md under the version, every line ended as Windows ends them, and none of the
+# page's build notes.
+readme=$unpacked/README.txt
+[ "$(head -n 1 "$readme")" = "tarnwick $version on Windows"$'\r' ]
+if grep -q $'[^\r]$' "$readme" || grep -qx '' "$readme"; then
+    echo "README.txt has a line that does not end in CR LF" >&2
+    exit 1
+fi
+grep -q 'Program Files' "$readme"
+if grep -q '^## ' "$readme"; then
+    echo "README.txt holds the build notes of docs/windows.md" >&2
+    exit 1
+fi
+
 step "End to end under Wine"
 # The Linux program draws the reference frame; the README's build makes it, or it is built here.
 if [ ! -x build/tarnwick ]; then
