@@ -56,6 +56,8 @@ if(TARGET q7r-kit)
     list(APPEND CPACK_NSIS_MENU_LINKS "tarnwick-sample.cmd" "tarnwick on the sample data")
 endif()
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnwick.exe)
-# makensis stores the time of each file it packs, the pages' options file included (makensis-stamped.sh).
+# makensis as the installer needs it (makensis-stamped.sh): for a 64-bit installer, as the programs it installs are
+# (NSIS's amd64-unicode stubs and plugins, which Wine's 64-bit loader runs where the kernel runs no 32-bit x86
+# programs), and with the time of each file it packs, the pages' options file included.
 set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_SOURCE_DIR}/makensis-stamped.sh)
 include(CPack)

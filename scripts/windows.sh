@@ -122,12 +122,7 @@ fi
 bash scripts/windows-e2e.sh "$zip" build/tarnwick
 
 step "The installer under Wine: install, Start menu, upgrade, uninstall and its pages"
-# Every NSIS installer is a 32-bit program, which Wine can only start where the kernel runs 32-bit x86 programs.
-if wine_runs_32_bit_programs; then
-    bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
-else
-    echo "SKIPPED: this machine's kernel cannot run 32-bit x86 programs, so Wine cannot start the installer;" \
-        "the installer was built but not walked through"
-fi
+# The installer is a 64-bit program (NSIS's amd64-unicode stubs), which Wine's 64-bit loader runs on any kernel.
+bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
 
 step "Done"

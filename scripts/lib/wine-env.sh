@@ -17,7 +17,7 @@ if [ -z "${TARNWICK_WINE:-}" ]; then
     fi
     export TARNWICK_WINE
 fi
-# "command": where the loader is plain "wine", the function must not call itself.
+# `command`: TARNWICK_WINE may be the name wine itself, which would otherwise call this function again.
 wine() { command "$TARNWICK_WINE" "$@"; }
 # Debian's winepath starts through the 32-bit loader as well.
 winepath() { command "$TARNWICK_WINE" winepath.exe "$@"; }
