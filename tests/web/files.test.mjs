@@ -290,9 +290,30 @@ describe('the player\'s files from a phone', () => {
         assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), SET_FOLDERS[0], refused.rule);
         assert.deepEqual(await storedArchives(page), stored, refused.rule);
       }
+      // A browser that cannot unpack: the .zip is refused alike.
+      await page.evaluate(() => {
+        delete window.DecompressionStream;
+      });
+      await choose(page, [writeFile('set.zip', makeZip(BOTH))]);
+      await waitForMessage(page, /^set\.zip cannot be used, and nothing stored before has changed: this browser cannot unpack a \.zip: update it, or choose the two archives themselves\.$/);
+      await closeMessage(page);
+      assert.deepEqual(await storedArchives(page), stored);
       // The held archive is still there: the other completes the set.
       await choose(page, [writeFile('valdmoor.q7r', VALDMOOR)], { reload: true });
       assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), SET_FOLDERS[1]);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a browser that keeps the site\'s storage is not told that the files may go', async () => {
+    const { context, page, problems } = await player();
+    try {
+      await context.overridePermissions(new URL(server.url).origin, ['persistent-storage']);
+      await choose(page, [writeFile('set.zip', makeZip(BOTH))], { reload: true });
+      assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), SET_FOLDERS[0]);
+      assert.equal(await messageText(page), '');
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
