@@ -1,4 +1,4 @@
-# The site of the browser build, written into the build directory: index.html with its script and style, the
+# The site of the browser build, written into the build directory: index.html with its scripts and style, the
 # engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (fetched by the
 # page only for a player without their own archives), the web app manifest with icons drawn by the data kit, the
 # service worker, site.json, and serve.mjs, the local server. Every file is also compressed (brotli, gzip).
@@ -62,7 +62,7 @@ foreach(engine tarnwick tarnwick_threadless)
 endforeach()
 
 set(site_dir ${CMAKE_BINARY_DIR})
-set(page_files index.html tarnwick-page.js tarnwick-page.css manifest.webmanifest)
+set(page_files index.html tarnwick-files.js tarnwick-page.js tarnwick-page.css manifest.webmanifest)
 set(icon_files favicon.png icon-192.png icon-512.png)
 set(sample_files sample/valdmoor.q7r sample/music.q7r)
 # The engine's two builds, of which a visit loads one, are kept for offline use once the page has used them, as the

@@ -53,7 +53,7 @@ function startPlainServer() {
 async function engineFilesFetched(page) {
   return page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
     .map((entry) => new URL(entry.name).pathname)
-    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && path !== '/tarnwick-page.js'))].sort());
+    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && !/^\/tarnwick-(page|files)\.js$/.test(path)))].sort());
 }
 
 async function messageText(page) {
