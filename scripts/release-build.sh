@@ -19,6 +19,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 # shellcheck source=lib/release.sh
 source scripts/lib/release.sh
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
 
 [ $# -ge 2 ] || {
     echo "usage: $0 OUT_DIR ARTEFACT... (source deb web zip installer arm64)" >&2
@@ -45,7 +47,7 @@ build_source() {
 build_deb() {
     bash scripts/setup.sh
     cmake --preset default -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-    nice -n 10 cmake --build build -j "$(nproc)"
+    nice -n 10 cmake --build build -j "$build_jobs"
     (cd build && cpack -G DEB >/dev/null)
     cp "build/tarnwick_${version}_$(dpkg --print-architecture).deb" "$out_dir/"
 }

@@ -16,6 +16,8 @@ started=$SECONDS
 
 section() { echo "== web: $* ($((SECONDS - started)) s)"; }
 
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
 # shellcheck source=lib/packages.sh
 source "$source_dir/scripts/lib/packages.sh"
 
@@ -47,11 +49,11 @@ if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
     # The site needs the native kit and sample data set alone.
     section "the native sample data set"
     cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    nice -n 10 cmake --build "$native_dir" -j "$(nproc)" --target q7r-kit sample_data
+    nice -n 10 cmake --build "$native_dir" -j "$build_jobs" --target q7r-kit sample_data
 else
     section "the native sample data set, its menu frames and the native window"
     cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$native_dir" -j "$(nproc)" --target tarnwick q7r-kit sample_data menu_frames_writer
+    cmake --build "$native_dir" -j "$build_jobs" --target tarnwick q7r-kit sample_data menu_frames_writer
     rm -rf "$frames_dir"
     mkdir -p "$frames_dir"
     "$native_dir/tests/menu_frames_writer" "$frames_dir"
@@ -69,7 +71,7 @@ emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWI
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" -DTARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" >/dev/null
 site_targets=(tarnwick blend_check asset_memory_check)
 [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ] && site_targets=(tarnwick)
-cmake --build "$web_dir" -j "$(nproc)" --target "${site_targets[@]}"
+cmake --build "$web_dir" -j "$build_jobs" --target "${site_targets[@]}"
 
 # What a browser receives: each file's own size and, where stored, its brotli and gzip forms.
 for name in tarnwick.wasm tarnwick.js tarnwick-threadless.wasm tarnwick-threadless.js sample/valdmoor.q7r \
