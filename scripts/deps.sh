@@ -224,13 +224,15 @@ web_compile() {
         for ((i = part; i < ${#files[@]}; i += jobs)); do
             share+=("${files[i]}")
         done
+        # More processors than files: the rest have no share (emcc fails when given no file).
+        [ ${#share[@]} -gt 0 ] || break
         mkdir -p "$dir/part$part"
         # shellcheck disable=SC2086 # the flags are words
         (cd "$dir/part$part" && nice -n 10 emcc $flags ${CFLAGS:-} -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
         pids+=($!)
     done
     local failed=0
-    for ((part = 0; part < jobs; ++part)); do
+    for ((part = 0; part < ${#pids[@]}; ++part)); do
         wait "${pids[part]}" || { failed=1; tail -n 40 "$dir/part$part.log" >&2; }
     done
     return $failed

@@ -39,6 +39,8 @@ fi
 version=$(project_version)
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TARNWICK_PACKAGES_ONLY=1 TARNWICK_WEB_SKIP_TESTS=1
+# Every file compiled for real: no object comes from the compiler cache, which a release must not trust.
+export CCACHE_DISABLE=1
 
 build_source() {
     git archive --format=tar --prefix="tarnwick-$version/" HEAD | gzip -9n >"$out_dir/tarnwick-$version.tar.gz"
