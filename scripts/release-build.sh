@@ -56,22 +56,7 @@ build_deb() {
 
 build_web() {
     bash scripts/web.sh
-    # The site's files as site.json names them, each with its compressed forms, and the local server.
-    local files
-    mapfile -t files < <(cd build-web && {
-        echo site.json
-        echo serve.mjs
-        sed -n 's/^ *"\([^"]*\)": { "size".*/\1/p' site.json
-    } | while read -r name; do
-        for candidate in "$name" "$name.br" "$name.gz"; do
-            [ -f "$candidate" ] && echo "$candidate"
-        done
-    done | LC_ALL=C sort -u)
-    [ ${#files[@]} -gt 0 ] || {
-        echo "release-build: the site lists no files" >&2
-        return 1
-    }
-    (cd build-web && reproducible_tar "$out_dir/tarnwick-$version-web.tar.gz" "tarnwick-$version-web" "${files[@]}")
+    site_archive build-web "$out_dir/tarnwick-$version-web.tar.gz" "tarnwick-$version-web"
 }
 
 windows_packages=""

@@ -17,6 +17,7 @@ if [ -z "${TARNWICK_WINE:-}" ]; then
     fi
     export TARNWICK_WINE
 fi
-wine() { "$TARNWICK_WINE" "$@"; }
+# "command": where the loader is Debian's wine itself, the function would otherwise call itself without end.
+wine() { command "$TARNWICK_WINE" "$@"; }
 # Debian's winepath starts through the 32-bit loader as well.
-winepath() { "$TARNWICK_WINE" winepath.exe "$@"; }
+winepath() { command "$TARNWICK_WINE" winepath.exe "$@"; }
