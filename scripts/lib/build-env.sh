@@ -6,6 +6,7 @@
 #   generator; a folder configured before keeps the generator it has.
 # The compiler cache (ccache, when installed) is set up by CMakeLists.txt; CCACHE_DISABLE=1 turns it off.
 
+# shellcheck disable=SC2034 # read by the scripts that source this file
 build_jobs=${TARNWICK_JOBS:-$(nproc)}
 if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then
     export CMAKE_GENERATOR=Ninja
