@@ -9,7 +9,9 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 build_dir=$source_dir/build-windows
-jobs=$(nproc)
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
+jobs=$build_jobs
 started=$SECONDS
 packages_only=${TARNWICK_PACKAGES_ONLY:-0}
 generators=${TARNWICK_WINDOWS_PACKAGES:-ZIP;NSIS}
