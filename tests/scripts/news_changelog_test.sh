@@ -10,19 +10,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 maintainer="Dev Team <dev@example.org>"
 
-failures=0
-passes=0
-check() {
-    local name=$1 expected=$2 actual=$3
-    if [ "$expected" = "$actual" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=check.sh
+source "$source_dir/tests/scripts/check.sh"
 
 # changelog NAME VERSION: the changelog of the news in $scratch/NAME.md, or "(refused)" with nothing written.
 changelog() {
