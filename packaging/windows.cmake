@@ -1,5 +1,5 @@
-# The Windows packages: a zip and an NSIS installer holding the programs, SDL's DLLs, the licence, the README's
-# Windows section, the sample data set and the launcher that starts the engine on it. Everything lies in one
+# The Windows packages: a zip and an NSIS installer holding the programs, SDL's DLLs, the licence, the player's
+# notes of docs/windows.md, the sample data set and the launcher that starts the engine on it. Everything lies in one
 # folder, as Windows programs find their DLLs beside them.
 
 install(TARGETS tarnwick RUNTIME DESTINATION .)
@@ -8,13 +8,16 @@ foreach(library SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
-# README.txt: the README's Windows section, with Windows line ends.
-file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
-string(REGEX MATCH "\n## Windows\n.*" windows_section "${readme}")
-string(REGEX REPLACE "^\n(.*)" "\\1" windows_section "${windows_section}")
-string(REGEX REPLACE "\n## [^\n]*\n.*" "\n" windows_section "${windows_section}")
+# README.txt: the player's part of docs/windows.md (the text between its title and its first "## " heading), with
+# Windows line ends. A page without such a heading gives the whole page.
+file(READ ${CMAKE_SOURCE_DIR}/docs/windows.md windows_page)
+string(REGEX REPLACE "\n+## .*" "" windows_notes "${windows_page}")
+string(REGEX REPLACE "^# [^\n]*\n\n?" "" windows_notes "${windows_notes}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/windows.md)
 set(readme_txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
-set(windows_readme "tarnwick ${PROJECT_VERSION}\n\n${windows_section}")
+set(windows_readme "tarnwick ${PROJECT_VERSION} on Windows\n\n${windows_notes}")
+# file(CONFIGURE)'s NEWLINE_STYLE ends only the last line (which it adds) with CRLF, so the others are turned here.
+string(REPLACE "\n" "\r\n" windows_readme "${windows_readme}")
 file(CONFIGURE OUTPUT ${readme_txt} CONTENT "@windows_readme@" @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${readme_txt} DESTINATION .)
 
@@ -53,6 +56,8 @@ if(TARGET q7r-kit)
     list(APPEND CPACK_NSIS_MENU_LINKS "tarnwick-sample.cmd" "tarnwick on the sample data")
 endif()
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnwick.exe)
-# makensis stores the time of each file it packs, the pages' options file included (makensis-stamped.sh).
+# makensis as the installer needs it (makensis-stamped.sh): for a 64-bit installer, as the programs it installs are
+# (NSIS's amd64-unicode stubs and plugins, which Wine's 64-bit loader runs where the kernel runs no 32-bit x86
+# programs), and with the time of each file it packs, the pages' options file included.
 set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_SOURCE_DIR}/makensis-stamped.sh)
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the arm64 Debian package that scripts/arm64.sh writes: its name and control fields, the package of every
-# library its programs ask for among its Depends, the installed files and their processor, and lintian.
+# library its programs ask for among its Depends, the installed files and their processor, and lintian, which must
+# report nothing at all.
 # Usage: scripts/arm64-package-check.sh PACKAGE.deb
 set -euo pipefail
 
@@ -27,18 +28,19 @@ echo "Package: $(field Package), Version: $version, Architecture: $(field Archit
 echo "Depends: $depends"
 
 dpkg-deb --contents "$package" >"$work_dir/contents"
-for file in ./usr/bin/tarnwick ./usr/bin/q7r-kit ./usr/bin/tarnwick-sample \
-    ./usr/share/tarnwick/sample/data/valdmoor.q7r ./usr/share/tarnwick/sample/data/music.q7r \
+for file in ./usr/games/tarnwick ./usr/games/q7r-kit ./usr/games/tarnwick-sample \
+    ./usr/share/games/tarnwick/sample/data/valdmoor.q7r ./usr/share/games/tarnwick/sample/data/music.q7r \
     ./usr/share/applications/org.tarnwick.tarnwick.desktop ./usr/share/metainfo/org.tarnwick.tarnwick.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.tarnwick.tarnwick.png ./usr/share/man/man6/tarnwick.6.gz \
-    ./usr/share/doc/tarnwick/copyright; do
+    ./usr/share/man/man6/tarnwick-sample.6.gz ./usr/share/doc/tarnwick/copyright \
+    ./usr/share/doc/tarnwick/changelog.gz; do
     awk '{ print $6 }' "$work_dir/contents" | grep -qx -- "$file" || fail "$file is not in the package"
 done
 
 # Every program is an AArch64 program; every library it asks the dynamic loader for belongs to an installed arm64
 # package that Depends names.
 dpkg-deb -x "$package" "$work_dir/root"
-for program in "$work_dir/root/usr/bin/tarnwick" "$work_dir/root/usr/bin/q7r-kit"; do
+for program in "$work_dir/root/usr/games/tarnwick" "$work_dir/root/usr/games/q7r-kit"; do
     machine=$(readelf --file-header "$program" | awk -F: '/Machine:/ { gsub(/^[ \t]+/, "", $2); print $2 }')
     [ "$machine" = AArch64 ] || fail "$(basename "$program") is built for $machine"
     for library in $(readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
@@ -52,18 +54,15 @@ for program in "$work_dir/root/usr/bin/tarnwick" "$work_dir/root/usr/bin/q7r-kit
     done
 done
 
-# lintian: nothing beyond what it reports on the amd64 package made by the same CMake files (no Debian changelog, the
-# section games with the programs in /usr/bin, no manual page for tarnwick-sample).
-amd64_tags="no-changelog package-section-games-but-contains-no-game no-manual-page"
-lintian "$package" >"$work_dir/lintian" 2>&1 || true
-sed -n 's/^[EWIP]: tarnwick[^:]*: \([^ ]*\).*/\1/p' "$work_dir/lintian" | sort -u >"$work_dir/tags"
-echo "lintian: $(paste -sd ' ' "$work_dir/tags")"
-while read -r tag; do
-    grep -qw -- "$tag" <<<"$amd64_tags" || fail "lintian: $(grep -- " $tag" "$work_dir/lintian")"
-done <"$work_dir/tags"
-# Anything else lintian says (it could not read the package, it failed) fails too.
-other=$(grep -v -e "^[EWIPNX]: tarnwick" -e "running with root privileges" "$work_dir/lintian" || true)
-[ -z "$other" ] || fail "lintian: $other"
+# lintian: no tag at all, of any level (errors, warnings, information, pedantic and experimental tags), and none
+# excused by an override; the same as the amd64 package's test (tests/packaging/debian_package_test.cpp).
+status=0
+lintian --display-info --pedantic --display-experimental --no-override \
+    --fail-on error,warning,info,pedantic,experimental "$package" >"$work_dir/lintian" 2>&1 || status=$?
+# Anything but the warning that it runs as root fails: a tag, or lintian not reading the package.
+said=$(grep -v -x -e "running with root privileges is not recommended!" "$work_dir/lintian" || true)
+[ "$status" = 0 ] && [ -z "$said" ] || fail "lintian (status $status): $said"
+echo "lintian: no tag"
 
 [ "$failed" = 0 ] || exit 1
 echo "the arm64 package is sound: control fields, contents, the AArch64 programs' libraries in Depends, lintian"

@@ -10,7 +10,9 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 build_dir=$source_dir/build-arm64
-jobs=$(nproc)
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
+jobs=$build_jobs
 started=$SECONDS
 triplet=aarch64-linux-gnu
 

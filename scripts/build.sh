@@ -9,6 +9,11 @@ preset=${TARNWICK_PRESET:-default}
 build_dir=${1:-"$source_dir/build"}
 
 bash "$source_dir/scripts/setup.sh"
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
 cd "$source_dir"
-cmake --preset "$preset" -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# Everything, whatever an earlier configuration of the folder left out (scripts/run.sh configures a new build folder
+# without the tests and the benchmarks).
+cmake --preset "$preset" -B "$build_dir" -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_TOOLS=ON \
+    -DTARNWICK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build_dir" -j "$build_jobs"

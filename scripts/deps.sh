@@ -224,16 +224,27 @@ web_compile() {
         for ((i = part; i < ${#files[@]}; i += jobs)); do
             share+=("${files[i]}")
         done
+        # More processors than files: the parts past the last file have none, and emcc fails without input.
+        [ ${#share[@]} -gt 0 ] || continue
         mkdir -p "$dir/part$part"
         # shellcheck disable=SC2086 # the flags are words
         (cd "$dir/part$part" && nice -n 10 emcc $flags ${CFLAGS:-} -c "${share[@]}" >"$dir/part$part.log" 2>&1) &
         pids+=($!)
     done
     local failed=0
-    for ((part = 0; part < jobs; ++part)); do
+    for ((part = 0; part < ${#pids[@]}; ++part)); do
         wait "${pids[part]}" || { failed=1; tail -n 40 "$dir/part$part.log" >&2; }
     done
     return $failed
+}
+
+# Archives the objects that web_compile made under DIR into LIBRARY, in the order of their names: which part
+# compiled a file depends on the number of processors, and the library must not.
+web_archive() {
+    local library=$1 dir=$2
+    local objects=()
+    mapfile -t objects < <(find "$dir" -path "$dir/part*/*.o" -printf '%f %p\n' | LC_ALL=C sort | cut -d ' ' -f 2-)
+    emar rcs "$library" "${objects[@]}"
 }
 
 # zlib's own build makes the shared library too; the static library needs only its C files.
@@ -246,7 +257,7 @@ web_zlib() {
         files+=("$source/$name.c")
     done
     web_compile "$build" "$web_flags -DZ_HAVE_UNISTD_H" "${files[@]}"
-    emar rcs "$prefix/lib/libz.a" "$build"/part*/*.o
+    web_archive "$prefix/lib/libz.a" "$build"
     cp "$source/zlib.h" "$source/zconf.h" "$prefix/include/"
 }
 
@@ -265,7 +276,7 @@ web_sdl2() {
         files+=("$source/src/$dir"/*.c)
     done
     web_compile "$build" "$web_flags -I$source/include -I$source/src -I$source/src/video/khronos" "${files[@]}"
-    emar rcs "$prefix/lib/libSDL2.a" "$build"/part*/*.o
+    web_archive "$prefix/lib/libSDL2.a" "$build"
     cp "$source/include"/*.h "$prefix/include/SDL2/"
 }
 
@@ -283,7 +294,7 @@ web_sdl2_mixer() {
     defines+=" -DMUSIC_MP3_DRMP3"
     web_compile "$build" "$web_flags $defines -I$source/include -I$source/src -I$source/src/codecs -I$sdl2_prefix/include/SDL2" \
         "$source/src"/*.c "$source/src/codecs"/*.c
-    emar rcs "$prefix/lib/libSDL2_mixer.a" "$build"/part*/*.o
+    web_archive "$prefix/lib/libSDL2_mixer.a" "$build"
     cp "$source/include/SDL_mixer.h" "$prefix/include/SDL2/"
 }
 
@@ -296,7 +307,7 @@ web_highway() {
         [[ "$file" == *_test.cc ]] || files+=("$file")
     done
     web_compile "$build" "$web_flags -msimd128 -I$source" "${files[@]}"
-    emar rcs "$prefix/lib/libhwy.a" "$build"/part*/*.o
+    web_archive "$prefix/lib/libhwy.a" "$build"
     (cd "$source" && find hwy -name '*.h' ! -path 'hwy/tests/*' -exec cp --parents {} "$prefix/include/" \;)
 }
 

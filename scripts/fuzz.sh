@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
+jobs=$build_jobs
 fuzz_seconds=${1:-${TARNWICK_FUZZ_SECONDS:-30}}
 
 cmake --preset fuzz >/dev/null

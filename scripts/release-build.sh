@@ -19,6 +19,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 # shellcheck source=lib/release.sh
 source scripts/lib/release.sh
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
 
 [ $# -ge 2 ] || {
     echo "usage: $0 OUT_DIR ARTEFACT... (source deb web zip installer arm64)" >&2
@@ -37,6 +39,8 @@ fi
 version=$(project_version)
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TARNWICK_PACKAGES_ONLY=1 TARNWICK_WEB_SKIP_TESTS=1
+# Every file compiled for real: no object comes from the compiler cache, which a release must not trust.
+export CCACHE_DISABLE=1
 
 build_source() {
     git archive --format=tar --prefix="tarnwick-$version/" HEAD | gzip -9n >"$out_dir/tarnwick-$version.tar.gz"
@@ -45,29 +49,14 @@ build_source() {
 build_deb() {
     bash scripts/setup.sh
     cmake --preset default -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-    nice -n 10 cmake --build build -j "$(nproc)"
+    nice -n 10 cmake --build build -j "$build_jobs"
     (cd build && cpack -G DEB >/dev/null)
     cp "build/tarnwick_${version}_$(dpkg --print-architecture).deb" "$out_dir/"
 }
 
 build_web() {
     bash scripts/web.sh
-    # The site's files as site.json names them, each with its compressed forms, and the local server.
-    local files
-    mapfile -t files < <(cd build-web && {
-        echo site.json
-        echo serve.mjs
-        sed -n 's/^ *"\([^"]*\)": { "size".*/\1/p' site.json
-    } | while read -r name; do
-        for candidate in "$name" "$name.br" "$name.gz"; do
-            [ -f "$candidate" ] && echo "$candidate"
-        done
-    done | LC_ALL=C sort -u)
-    [ ${#files[@]} -gt 0 ] || {
-        echo "release-build: the site lists no files" >&2
-        return 1
-    }
-    (cd build-web && reproducible_tar "$out_dir/tarnwick-$version-web.tar.gz" "tarnwick-$version-web" "${files[@]}")
+    site_archive build-web "$out_dir/tarnwick-$version-web.tar.gz" "tarnwick-$version-web"
 }
 
 windows_packages=""

@@ -6,6 +6,10 @@
 #
 # Usage: scripts/reproducible.sh [ARTEFACT...]   (default: deb web zip; scripts/release-build.sh names the others)
 # TARNWICK_REPRODUCIBLE_KEEP=1 keeps the clones, builds and reports (they are kept anyway when the builds differ).
+# TARNWICK_REPRODUCIBLE_REUSE="web zip" takes the first build of those artefacts from this checkout, as scripts/web.sh
+# and scripts/windows.sh left them in build-web/ and build-windows/ (CI has just built them): only the second clone
+# builds them again, compiling everything for real, and the two are compared as before. It needs a checkout without
+# uncommitted changes, which would be in its artefacts but not in the clone's.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,9 +46,46 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "Note: the work tree has uncommitted changes, which are not part of the builds."
 fi
 
-echo "=== first build: $work/first/tarnwick, umask 022, TZ=UTC, LANG=C.UTF-8"
-build_in_clone "$source_dir" "$work/first/tarnwick" "$work/first/out" "$work/first/build.log" 022 UTC C.UTF-8 \
-    "${artefacts[@]}"
+# The artefacts that the first build takes from this checkout, and those it builds in a clone.
+reused=()
+first_artefacts=()
+for artefact in "${artefacts[@]}"; do
+    if [[ " ${TARNWICK_REPRODUCIBLE_REUSE:-} " == *" $artefact "* ]]; then
+        reused+=("$artefact")
+    else
+        first_artefacts+=("$artefact")
+    fi
+done
+if [ ${#reused[@]} -gt 0 ]; then
+    if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+        echo "TARNWICK_REPRODUCIBLE_REUSE needs a checkout without uncommitted changes" >&2
+        exit 2
+    fi
+    version=$(project_version)
+    mkdir -p "$work/first/out"
+    for artefact in "${reused[@]}"; do
+        echo "=== first build of $artefact: this checkout's, $source_dir"
+        case "$artefact" in
+            web)
+                [ -f build-web/site.json ] || { echo "build-web/ holds no site (scripts/web.sh)" >&2; exit 2; }
+                SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) site_archive build-web \
+                    "$work/first/out/tarnwick-$version-web.tar.gz" "tarnwick-$version-web"
+                ;;
+            zip)
+                cp "build-windows/tarnwick-$version-win64.zip" "$work/first/out/"
+                ;;
+            *)
+                echo "TARNWICK_REPRODUCIBLE_REUSE: $artefact cannot be taken from the checkout (web, zip)" >&2
+                exit 2
+                ;;
+        esac
+    done
+fi
+if [ ${#first_artefacts[@]} -gt 0 ]; then
+    echo "=== first build: $work/first/tarnwick, umask 022, TZ=UTC, LANG=C.UTF-8"
+    build_in_clone "$source_dir" "$work/first/tarnwick" "$work/first/out" "$work/first/build.log" 022 UTC C.UTF-8 \
+        "${first_artefacts[@]}"
+fi
 echo "=== second build: $work/second/a/longer/path/tarnwick-again, umask 077, TZ=Pacific/Kiritimati, LANG=POSIX"
 build_in_clone "$source_dir" "$work/second/a/longer/path/tarnwick-again" "$work/second/out" "$work/second/build.log" \
     077 Pacific/Kiritimati POSIX "${artefacts[@]}"

@@ -3,7 +3,9 @@
 # on several threads under the thread sanitizer (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
+jobs=$build_jobs
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -11,8 +11,10 @@ height=600
 
 # Only the program and the sample set are needed, not the tests.
 bash "$source_dir/scripts/setup.sh"
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target tarnwick sample_data >/dev/null
+cmake --build "$build_dir" -j "$build_jobs" --target tarnwick sample_data >/dev/null
 
 work_dir=$(mktemp -d)
 engine_pid=""

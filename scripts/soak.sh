@@ -19,10 +19,12 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TARNWICK_BUILD_DIR:-"$source_dir/build"}
 
 bash "$source_dir/scripts/setup.sh"
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build_dir" -j "$(nproc)" --target tarnwick soak_driver
+cmake --build "$build_dir" -j "$build_jobs" --target tarnwick soak_driver
 
 # The driver runs a copy of the program, so that a rebuild during a long run does not replace it.
 run_dir=$(mktemp -d)

@@ -8,4 +8,6 @@ build_dir="$source_dir/build"
 
 bash "$source_dir/scripts/build.sh" "$build_dir"
 cd "$source_dir"
-ctest --preset "${TARNWICK_PRESET:-default}" -j "$(nproc)" --timeout 600
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
+ctest --preset "${TARNWICK_PRESET:-default}" -j "$build_jobs" --timeout 600

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the engine for web browsers and tests it in Chromium, Firefox ESR and WebKitGTK's MiniBrowser:
-#   installs what is missing (Debian's emscripten, chromium, firefox-esr, WebKitGTK and its WebDriver, the native
-#   build's packages), builds SDL2, SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native
+#   installs what is missing (Debian's emscripten and, for the tests, chromium, firefox-esr, WebKitGTK and its
+#   WebDriver; the native build's packages), builds SDL2, SDL2_mixer and zlib for the web (scripts/deps.sh web, cached), builds the native
 #   sample data set and the frames the page must show, builds the site into build-web/ (the engine built twice: with
 #   threads, for pages that are cross-origin isolated, and without) and runs the browser tests (tests/web).
 # Then `node build-web/serve.mjs` serves the site at http://127.0.0.1:8080/.
-# TARNWICK_WEB_SKIP_TESTS=1 builds the site only.
+# TARNWICK_WEB_SKIP_TESTS=1 builds the site only, and installs no browser.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,26 +16,37 @@ started=$SECONDS
 
 section() { echo "== web: $* ($((SECONDS - started)) s)"; }
 
+# shellcheck source=lib/build-env.sh
+source "$source_dir/scripts/lib/build-env.sh"
 # shellcheck source=lib/packages.sh
 source "$source_dir/scripts/lib/packages.sh"
 
 section "installing what is missing"
 bash "$source_dir/scripts/setup.sh"
+# The site needs Emscripten (which runs on Node.js), brotli and gzip; the browser tests also Chromium, npm for their
+# driver, Firefox ESR and WebKitGTK, which are installed only when the tests run.
+run_tests=1
+[ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ] && run_tests=0
 missing=()
 command -v emcc >/dev/null || missing+=(emscripten)
-command -v chromium >/dev/null || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
 command -v brotli >/dev/null || missing+=(brotli)
 command -v gzip >/dev/null || missing+=(gzip)
+if [ "$run_tests" = 1 ]; then
+    command -v chromium >/dev/null || missing+=(chromium)
+    command -v npm >/dev/null || missing+=(npm)
+fi
 # Chromium and Node.js's npm are asked for by their commands: a machine may have them from elsewhere (Node.js's own
 # packages bring npm, which Debian's npm package would conflict with).
 install_packages --with-recommends "${missing[@]}"
-# The browser tests' other two engines, each in a window of a private X server: Firefox ESR (driven through WebDriver
-# BiDi) and WebKitGTK's MiniBrowser (in libwebkit2gtk-4.1-0) with its WebDriver; dbus-run-session gives MiniBrowser
-# a session bus, Mesa's software GL their WebGL.
-mapfile -t missing < <(missing_packages firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver dbus-daemon libgl1-mesa-dri xvfb)
-install_packages "${missing[@]}"
+if [ "$run_tests" = 1 ]; then
+    # The browser tests' other two engines, each in a window of a private X server: Firefox ESR (driven through
+    # WebDriver BiDi) and WebKitGTK's MiniBrowser (in libwebkit2gtk-4.1-0) with its WebDriver; dbus-run-session
+    # gives MiniBrowser a session bus, Mesa's software GL their WebGL.
+    mapfile -t missing < <(missing_packages firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver dbus-daemon \
+        libgl1-mesa-dri xvfb)
+    install_packages "${missing[@]}"
+fi
 # Debian's emscripten tools find their node modules there when the machine's node is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
@@ -43,15 +54,15 @@ section "SDL2, SDL2_mixer, zlib and Highway for the web"
 mapfile -t prefixes < <(bash "$source_dir/scripts/deps.sh" web)
 [ ${#prefixes[@]} -eq 4 ] || { echo "scripts/deps.sh web did not give four prefixes" >&2; exit 1; }
 
-if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
+if [ "$run_tests" = 0 ]; then
     # The site needs the native kit and sample data set alone.
     section "the native sample data set"
     cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    nice -n 10 cmake --build "$native_dir" -j "$(nproc)" --target q7r-kit sample_data
+    nice -n 10 cmake --build "$native_dir" -j "$build_jobs" --target q7r-kit sample_data
 else
     section "the native sample data set, its menu frames and the native window"
     cmake -S "$source_dir" -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$native_dir" -j "$(nproc)" --target tarnwick q7r-kit sample_data menu_frames_writer
+    cmake --build "$native_dir" -j "$build_jobs" --target tarnwick q7r-kit sample_data menu_frames_writer
     rm -rf "$frames_dir"
     mkdir -p "$frames_dir"
     "$native_dir/tests/menu_frames_writer" "$frames_dir"
@@ -65,11 +76,12 @@ fi
 
 section "the site"
 emcmake cmake -S "$source_dir" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WEB_ZLIB="${prefixes[0]}" \
+    -DTARNWICK_WARNINGS_AS_ERRORS=ON \
     -DTARNWICK_WEB_SDL2="${prefixes[1]}" -DTARNWICK_WEB_MIXER="${prefixes[2]}" -DTARNWICK_WEB_HWY="${prefixes[3]}" \
     -DTARNWICK_WEB_SAMPLE_DIR="$native_dir/sample" -DTARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" >/dev/null
 site_targets=(tarnwick blend_check asset_memory_check)
-[ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ] && site_targets=(tarnwick)
-cmake --build "$web_dir" -j "$(nproc)" --target "${site_targets[@]}"
+[ "$run_tests" = 0 ] && site_targets=(tarnwick)
+cmake --build "$web_dir" -j "$build_jobs" --target "${site_targets[@]}"
 
 # What a browser receives: each file's own size and, where stored, its brotli and gzip forms.
 for name in tarnwick.wasm tarnwick.js tarnwick-threadless.wasm tarnwick-threadless.js sample/valdmoor.q7r \
@@ -81,7 +93,7 @@ for name in tarnwick.wasm tarnwick.js tarnwick-threadless.wasm tarnwick-threadle
     echo "$line"
 done
 
-if [ "${TARNWICK_WEB_SKIP_TESTS:-0}" = 1 ]; then
+if [ "$run_tests" = 0 ]; then
     echo "The site is in $web_dir: node $web_dir/serve.mjs"
     exit 0
 fi

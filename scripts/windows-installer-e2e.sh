@@ -73,9 +73,9 @@ mkdir -p "$settings_dir/data"
 echo "resolution = ${width}x${height}:${width}x${height}" >"$settings_dir/tarnwick.cfg"
 cp "$work_dir/zip/sample/data/"* "$settings_dir/data/"
 
-# The entries of the list of installed programs (the 32-bit installer's view of the registry) named tarnwick.
+# The entries of the list of installed programs (the 64-bit installer's view of the registry) named tarnwick.
 installed_entries() {
-    wine reg query "$uninstall_key" /s /reg:32 2>/dev/null | tr -d '\r' | awk '
+    wine reg query "$uninstall_key" /s /reg:64 2>/dev/null | tr -d '\r' | awk '
         /^HKEY_/ { key = $0 }
         $1 == "DisplayName" && $3 == "tarnwick" { print key }'
 }
@@ -86,7 +86,7 @@ check_entry() {
     # A key named with the version would be another key for the next version: its installer would not find this
     # one to replace it.
     [ "${entries##*\\}" = tarnwick ] || fail "the entry's key '${entries##*\\}' is not named tarnwick alone"
-    values=$(wine reg query "$entries" /reg:32 2>/dev/null | tr -d '\r')
+    values=$(wine reg query "$entries" /reg:64 2>/dev/null | tr -d '\r')
     value() { awk -v name="$1" '$1 == name { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]+REG_[A-Z_]+[[:space:]]+/, ""); print }' <<<"$values"; }
     [ "$(value DisplayVersion)" = "$expected_version" ] ||
         fail "the entry's version is '$(value DisplayVersion)', not $expected_version"
@@ -152,13 +152,25 @@ wait "$program_pid" 2>/dev/null || true
 program_pid=""
 wait_for 30 no_window || fail "the Linux program's window stayed"
 
+# Both installers are 64-bit programs, as the programs they install: Wine's 64-bit loader runs them on any kernel.
+for program in "$installer" "$next_installer"; do
+    format=$(x86_64-w64-mingw32-objdump -f "$program" | sed -n 's/.*file format //p')
+    [ "$format" = pei-x86-64 ] || fail "$(basename "$program") is a $format program, not a 64-bit one (pei-x86-64)"
+done
+echo "both installers are 64-bit Windows programs (pei-x86-64)"
+
 # The silent install.
 status=0
 wine "$installer" /S || status=$?
 [ "$status" = 0 ] || fail "the installer ended with status $status"
 check_files
 [ ! -e "$program_files_x86/tarnwick" ] || fail "the installer wrote into Program Files (x86)"
+format=$(x86_64-w64-mingw32-objdump -f "$install_dir/Uninstall.exe" | sed -n 's/.*file format //p')
+[ "$format" = pei-x86-64 ] || fail "the uninstaller is a $format program, not a 64-bit one"
 check_entry "$version"
+# Nothing under the 32-bit programs' view of the registry (WOW6432Node).
+! wine reg query "$uninstall_key\\tarnwick" /reg:32 >/dev/null 2>&1 ||
+    fail "the installer wrote the 32-bit view's list of installed programs"
 
 # The Start-menu entries, for all users, point at the installed programs.
 menu_dir="$start_menu/tarnwick"
@@ -217,7 +229,7 @@ echo "the next version installed over it leaves the player's files as they were"
 wine "$install_dir_windows\\Uninstall.exe" /S
 uninstalled() {
     [ ! -e "$install_dir/Uninstall.exe" ] && [ ! -e "$menu_dir" ] && [ -z "$(installed_entries)" ] &&
-        ! wine reg query 'HKLM\Software\The tarnwick developers\tarnwick' /reg:32 >/dev/null 2>&1
+        ! wine reg query 'HKLM\Software\The tarnwick developers\tarnwick' /reg:64 >/dev/null 2>&1
 }
 wait_for 120 uninstalled || fail "the uninstaller left the program's files, its Start-menu entries or its registry keys"
 left=$(cd "$install_dir" && find . -type f | sort | paste -s -d ' ')

@@ -9,7 +9,9 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
 build_dir=$source_dir/build-windows
-jobs=$(nproc)
+# shellcheck source=lib/build-env.sh
+source scripts/lib/build-env.sh
+jobs=$build_jobs
 started=$SECONDS
 packages_only=${TARNWICK_PACKAGES_ONLY:-0}
 generators=${TARNWICK_WINDOWS_PACKAGES:-ZIP;NSIS}
@@ -98,6 +100,21 @@ for binary in "$unpacked"/*.exe "$unpacked"/*.dll; do
 done
 [ "$import_failure" = 0 ]
 
+step "The zip's README.txt"
+# The player's notes of docs/windows.md under the version, every line ended as Windows ends them, and none of the
+# page's build notes.
+readme=$unpacked/README.txt
+[ "$(head -n 1 "$readme")" = "tarnwick $version on Windows"$'\r' ]
+if grep -q $'[^\r]$' "$readme" || grep -qx '' "$readme"; then
+    echo "README.txt has a line that does not end in CR LF" >&2
+    exit 1
+fi
+grep -q 'Program Files' "$readme"
+if grep -q '^## ' "$readme"; then
+    echo "README.txt holds the build notes of docs/windows.md" >&2
+    exit 1
+fi
+
 step "End to end under Wine"
 # The Linux program draws the reference frame; the README's build makes it, or it is built here.
 if [ ! -x build/tarnwick ]; then
@@ -107,12 +124,7 @@ fi
 bash scripts/windows-e2e.sh "$zip" build/tarnwick
 
 step "The installer under Wine: install, Start menu, upgrade, uninstall and its pages"
-# Every NSIS installer is a 32-bit program, which Wine can only start where the kernel runs 32-bit x86 programs.
-if wine_runs_32_bit_programs; then
-    bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
-else
-    echo "SKIPPED: this machine's kernel cannot run 32-bit x86 programs, so Wine cannot start the installer;" \
-        "the installer was built but not walked through"
-fi
+# The installer is a 64-bit program (NSIS's amd64-unicode stubs), which Wine's 64-bit loader runs on any kernel.
+bash scripts/windows-installer-e2e.sh "$zip" "$installer" "$next_installer" build/tarnwick
 
 step "Done"

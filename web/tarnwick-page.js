@@ -1,15 +1,10 @@
 // The page around the engine: loading the engine with a progress bar, where its files live in the browser, which
-// game data it starts on, the player's own archives, the messages and the canvas size. The sound's start, the
-// full-screen control and the touch manners have modules of their own. The engine itself runs unchanged in
-// tarnwick.js.
+// game data it starts on, the messages and the canvas size. The player's own archives are tarnwick-files.js's; the
+// sound's start, the full-screen control and the touch manners have modules of their own. The engine itself runs
+// unchanged in tarnwick.js.
 'use strict';
 
-// HOME is kept in the browser's IndexedDB: the settings, the hotkeys, the log and the player's own archives.
-const HOME = '/home/web_user';
-const USER_GAME = HOME + '/game';
-const USER_DATA = USER_GAME + '/data';
 const SAMPLE_GAME = '/sample';
-const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 const SETTINGS_FILE = HOME + '/.tarnwick/tarnwick.cfg';
 // Emscripten's notice when the engine's main thread waits for a lock, which its loop does by design.
 const RUNTIME_NOTICES = [/^Blocking on the main thread is very dangerous/];
@@ -22,9 +17,6 @@ const stage = document.getElementById('stage');
 const messageBox = document.getElementById('message');
 const messageText = document.getElementById('message-text');
 const dataSource = document.getElementById('data-source');
-const chooseButton = document.getElementById('choose-files');
-const fileInput = document.getElementById('game-files');
-const forgetButton = document.getElementById('forget-files');
 const soundHint = document.getElementById('sound-hint');
 const loading = document.getElementById('loading');
 const loadingText = document.getElementById('loading-text');
@@ -132,13 +124,14 @@ for (const type of ['keydown', 'keyup']) {
 // Copies of HOME go to IndexedDB one at a time; a request made meanwhile runs once the current one ends. A copy
 // makes the storage equal to HOME, removing what HOME lacks: it is made only once the storage has been read into
 // HOME, so that a storage that could not be read is never replaced by the little the page has without it (HOME is
-// then no longer the storage's mount at all, see preRun).
+// then no longer the storage's mount at all, see preRun). Resolves to whether a copy begun after the call reached
+// the storage.
 let syncRunning = null;
 let syncAgain = false;
 let storageRead = false;
 function persist() {
   if (!storageRead) {
-    return Promise.resolve();
+    return Promise.resolve(false);
   }
   if (syncRunning) {
     syncAgain = true;
@@ -151,102 +144,18 @@ function persist() {
       } else {
         Module.savedCount += 1;
       }
-      resolve();
+      resolve(!error);
     });
-  }).then(() => {
+  }).then((stored) => {
     syncRunning = null;
     if (syncAgain) {
       syncAgain = false;
       return persist();
     }
+    return stored;
   });
   return syncRunning;
 }
-
-function fileExists(path) {
-  return FS.analyzePath(path).exists;
-}
-
-function hasUserArchives() {
-  return ARCHIVE_NAMES.every((name) => fileExists(USER_DATA + '/' + name));
-}
-
-function removeUserArchives() {
-  if (!fileExists(USER_DATA)) {
-    return;
-  }
-  for (const name of FS.readdir(USER_DATA)) {
-    if (name !== '.' && name !== '..') {
-      FS.unlink(USER_DATA + '/' + name);
-    }
-  }
-}
-
-function mkdirs(path) {
-  let current = '';
-  for (const part of path.split('/').filter(Boolean)) {
-    current += '/' + part;
-    if (!fileExists(current)) {
-      FS.mkdir(current);
-    }
-  }
-}
-
-// The browser may drop a site's storage when space runs short, unless the site's storage is marked persistent;
-// a player who keeps their own archives here asks for that.
-async function askForPersistentStorage() {
-  if (!navigator.storage || !navigator.storage.persist) {
-    return false;
-  }
-  try {
-    return await navigator.storage.persist();
-  } catch {
-    return false;
-  }
-}
-
-chooseButton.addEventListener('click', () => fileInput.click());
-// From the keyboard the chooser opens at the key's press, before the runtime's own listener on the document starts
-// the sound with the same gesture: the browser lets a gesture open one thing only.
-chooseButton.addEventListener('keydown', (event) => {
-  if (event.key === 'Enter' || event.key === ' ') {
-    event.preventDefault();
-    fileInput.click();
-  }
-});
-
-// The player's two archives are kept in the browser and the page starts again on them.
-fileInput.addEventListener('change', async () => {
-  const chosen = Array.from(fileInput.files);
-  fileInput.value = '';
-  const byName = new Map(chosen.map((file) => [file.name.toLowerCase(), file]));
-  const missing = ARCHIVE_NAMES.filter((name) => !byName.has(name));
-  if (missing.length > 0) {
-    showMessage('Choose both game archives, ' + ARCHIVE_NAMES.join(' and ') + ' (missing: ' + missing.join(', ') + ').');
-    return;
-  }
-  if (!storageRead) {
-    showMessage('Your game files cannot be kept: the browser storage could not be read. Reload the page to try again.');
-    return;
-  }
-  dataSource.textContent = 'Storing your game files...';
-  removeUserArchives();
-  mkdirs(USER_DATA);
-  for (const name of ARCHIVE_NAMES) {
-    FS.writeFile(USER_DATA + '/' + name, new Uint8Array(await byName.get(name).arrayBuffer()));
-  }
-  await Promise.all([persist(), askForPersistentStorage()]);
-  location.reload();
-});
-
-forgetButton.addEventListener('click', async () => {
-  if (!storageRead) {
-    return;
-  }
-  removeUserArchives();
-  await persist();
-  location.reload();
-});
 
 // The log grows line by line between saves: it is copied every half minute and when the page is hidden.
 setInterval(() => {
@@ -355,41 +264,8 @@ function downloadSampleSet(files) {
 }
 async function loadSampleSet(files) {
   const archives = await downloadSampleSet(files);
-  mkdirs(SAMPLE_GAME + '/data');
+  makeFolders(SAMPLE_GAME + '/data');
   ARCHIVE_NAMES.forEach((name, index) => FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(archives[index])));
-}
-
-// Whether the browser storage holds the player's archives, read before the engine's file system is there, so that
-// the sample set, when it is needed, arrives alongside the engine instead of after it. The engine's own reading of
-// the storage decides; a wrong guess costs a download, never the start.
-function storedArchivesPresent() {
-  return new Promise((resolve) => {
-    let request;
-    try {
-      request = indexedDB.open(HOME);
-    } catch {
-      resolve(false);
-      return;
-    }
-    // No storage yet: nothing is made here, the runtime makes it.
-    request.onupgradeneeded = () => request.transaction.abort();
-    request.onerror = () => resolve(false);
-    request.onsuccess = () => {
-      const storage = request.result;
-      if (!storage.objectStoreNames.contains('FILE_DATA')) {
-        storage.close();
-        resolve(false);
-        return;
-      }
-      const store = storage.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
-      const counts = ARCHIVE_NAMES.map((name) => store.count(USER_DATA + '/' + name));
-      store.transaction.oncomplete = () => {
-        storage.close();
-        resolve(counts.every((count) => count.result > 0));
-      };
-      store.transaction.onerror = () => resolve(false);
-    };
-  });
 }
 
 function failLoading(error) {
@@ -461,7 +337,7 @@ var Module = {
   savedCount: 0,
   preRun: [
     () => {
-      mkdirs(HOME);
+      makeFolders(HOME);
       addRunDependency('user-files');
       const whenRead = (error) => {
         storageRead = !error;
@@ -476,14 +352,15 @@ var Module = {
             'plays on without them, and this visit stores nothing, so they stay as they are. Reload the page to ' +
             'try again; if this stays, the browser may keep no site data (private browsing or a privacy setting).');
         }
-        const ownFiles = hasUserArchives();
+        const ownGame = storageRead ? chooseUserGame() : null;
         ENV.HOME = HOME;
-        ENV.TARNWICK_DATA = ownFiles ? USER_GAME : SAMPLE_GAME;
-        dataSource.textContent = ownFiles ? 'Playing your own game files.' : 'Playing the sample data set.';
-        forgetButton.hidden = !ownFiles;
+        ENV.TARNWICK_DATA = ownGame ?? SAMPLE_GAME;
+        dataSource.textContent = ownGame ? 'Playing your own game files.' : 'Playing the sample data set.';
+        forgetFilesButton.hidden = !ownGame;
         readSettings();
-        if (ownFiles) {
-          removeRunDependency('user-files');
+        if (ownGame) {
+          // Said before the engine starts, so that the canvas takes its room once.
+          sayOnceIfFilesMayGo().finally(() => removeRunDependency('user-files'));
           return;
         }
         usesSampleSet = true;

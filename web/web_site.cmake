@@ -1,4 +1,4 @@
-# The site of the browser build, written into the build directory: index.html with its script and style, the
+# The site of the browser build, written into the build directory: index.html with its scripts and style, the
 # engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (fetched by the
 # page only for a player without their own archives), the web app manifest with icons drawn by the data kit, the
 # service worker, site.json, and serve.mjs, the local server. Every file is also compressed (brotli, gzip).
@@ -45,7 +45,11 @@ foreach(threadless tarnwick_engine_threadless tarnwick_game_threadless tarnwick_
     list(REMOVE_ITEM options -pthread)
     set_target_properties(${threadless} PROPERTIES COMPILE_OPTIONS "${options}")
 endforeach()
-target_link_options(tarnwick PRIVATE -pthread
+# Memory shared between threads that also grows: em++ warns that every access of the runtime's JavaScript (SDL's
+# included) to the engine's memory then first checks whether it has grown. The threaded programs need both, memory
+# that the threads share and that grows with what the engine reads (up to MAXIMUM_MEMORY), so they take that cost.
+set(threads_with_growing_memory -pthread -Wno-pthreads-mem-growth)
+target_link_options(tarnwick PRIVATE ${threads_with_growing_memory}
     # Workers for the audio threads are ready before the loop starts, since a blocked page cannot load new ones.
     -sPTHREAD_POOL_SIZE=4)
 foreach(engine tarnwick tarnwick_threadless)
@@ -64,8 +68,8 @@ foreach(engine tarnwick tarnwick_threadless)
 endforeach()
 
 set(site_dir ${CMAKE_BINARY_DIR})
-set(page_files index.html tarnwick-page.js tarnwick-audio-unlock.js tarnwick-fullscreen.js tarnwick-touch.js
-    tarnwick-page.css manifest.webmanifest)
+set(page_files index.html tarnwick-files.js tarnwick-page.js tarnwick-audio-unlock.js tarnwick-fullscreen.js
+    tarnwick-touch.js tarnwick-page.css manifest.webmanifest)
 set(icon_files favicon.png icon-192.png icon-512.png)
 set(sample_files sample/valdmoor.q7r sample/music.q7r)
 # The engine's two builds, of which a visit loads one, are kept for offline use once the page has used them, as the
@@ -83,8 +87,8 @@ add_executable(blend_check ${CMAKE_CURRENT_LIST_DIR}/blend_check.cpp ${CMAKE_SOU
 target_include_directories(blend_check PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(blend_check PRIVATE hwy::hwy)
 set_target_properties(blend_check PROPERTIES SUFFIX ".js")
-target_link_options(blend_check PRIVATE -pthread -sMODULARIZE -sEXPORT_NAME=BlendCheck -sENVIRONMENT=web,worker
-    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+target_link_options(blend_check PRIVATE ${threads_with_growing_memory} -sMODULARIZE -sEXPORT_NAME=BlendCheck
+    -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/blend-check.html ${site_dir}/blend-check.html COPYONLY)
 
 # The catalogue with its memory nearly full, on the site's objects with threads and a small memory cap, run by
@@ -93,8 +97,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/blend-check.html ${site_dir}/blend-chec
 add_executable(asset_memory_check ${CMAKE_SOURCE_DIR}/tests/web/asset_memory_check.cpp)
 target_link_libraries(asset_memory_check PRIVATE tarnwick_game)
 set_target_properties(asset_memory_check PROPERTIES SUFFIX ".js")
-target_link_options(asset_memory_check PRIVATE -pthread -sPTHREAD_POOL_SIZE=1 -sDEFAULT_PTHREAD_STACK_SIZE=131072
-    -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=48MB -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+target_link_options(asset_memory_check PRIVATE ${threads_with_growing_memory} -sPTHREAD_POOL_SIZE=1
+    -sDEFAULT_PTHREAD_STACK_SIZE=131072 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=48MB -sENVIRONMENT=node
+    -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
 
 set(icon_commands "")
 foreach(icon favicon:32 icon-192:192 icon-512:512)

@@ -34,6 +34,28 @@ reproducible_tar() {
         gzip -9n >"$archive"
 }
 
+# site_archive WEB_DIR ARCHIVE.tar.gz TOP: the site built in WEB_DIR (scripts/web.sh) as a reproducible archive: every
+# file that its site.json names, each with its compressed forms, site.json itself and the local server serve.mjs,
+# under the folder TOP.
+site_archive() {
+    local web_dir=$1 archive=$2 top=$3 files
+    archive=$(cd "$(dirname "$archive")" && pwd)/$(basename "$archive")
+    mapfile -t files < <(cd "$web_dir" && {
+        echo site.json
+        echo serve.mjs
+        sed -n 's/^ *"\([^"]*\)": { "size".*/\1/p' site.json
+    } | while read -r name; do
+        for candidate in "$name" "$name.br" "$name.gz"; do
+            [ -f "$candidate" ] && echo "$candidate"
+        done
+    done | LC_ALL=C sort -u)
+    [ ${#files[@]} -gt 0 ] || {
+        echo "the site in $web_dir lists no files" >&2
+        return 1
+    }
+    (cd "$web_dir" && reproducible_tar "$archive" "$top" "${files[@]}")
+}
+
 # build_in_clone SOURCE_DIR CLONE_DIR OUT_DIR LOG UMASK TZ LANG ARTEFACT...: clones the commit checked out in
 # SOURCE_DIR into CLONE_DIR (a new folder) and builds the artefacts there into OUT_DIR (scripts/release-build.sh),
 # under the given umask, TZ and LANG and with a home of its own beside the clone. The dependency caches stay

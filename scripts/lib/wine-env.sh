@@ -17,6 +17,7 @@ if [ -z "${TARNWICK_WINE:-}" ]; then
     fi
     export TARNWICK_WINE
 fi
-wine() { "$TARNWICK_WINE" "$@"; }
+# `command`: TARNWICK_WINE may be the name wine itself, which would otherwise call this function again.
+wine() { command "$TARNWICK_WINE" "$@"; }
 # Debian's winepath starts through the 32-bit loader as well.
-winepath() { "$TARNWICK_WINE" winepath.exe "$@"; }
+winepath() { command "$TARNWICK_WINE" winepath.exe "$@"; }

@@ -54,7 +54,7 @@ EventEngine::EventEngine() : _longPressStart( Clock::now() ), _axisTime( Clock::
 
 bool EventEngine::handleEvents()
 {
-    const Clock::time_point passStart = Clock::now();
+    const Clock::time_point passStart = now();
 
     _actionArea = {};
     _flags &= ~( KEY_PRESSED | MOUSE_MOTION | MOUSE_RELEASED | MOUSE_WHEEL );
@@ -76,7 +76,7 @@ bool EventEngine::handleEvents()
     }
 
     // An idle loop would otherwise spin a core; a busy frame is never held back.
-    if ( std::chrono::duration_cast<std::chrono::milliseconds>( Clock::now() - passStart ).count() == 0 ) {
+    if ( std::chrono::duration_cast<std::chrono::milliseconds>( now() - passStart ).count() == 0 ) {
         pauseIdleLoop( idleWaitLimit() );
     }
 

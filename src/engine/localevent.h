@@ -205,7 +205,8 @@ public:
     using Clock = std::chrono::steady_clock;
     using TimeSource = std::function<Clock::time_point()>;
 
-    // The clock that times long presses: the steady clock, unless a source is set (tests step one by hand).
+    // The one clock of the event engine (long presses, the sticks' pointer speed, the idle pause): the steady clock,
+    // unless a source is set (tests step one by hand).
     void setTimeSource( TimeSource source ) { _timeSource = std::move( source ); }
 
     // How long the loop may wait for input before its next pass, in milliseconds: 0 while an open controller's

@@ -194,9 +194,9 @@ EventEngine::EventOutcome EventEngine::onControllerRemovedEvent( const SDL_Event
 
 void EventEngine::processControllerAxes()
 {
-    const Clock::time_point now = Clock::now();
-    const double elapsedMs = std::chrono::duration<double, std::milli>( now - _axisTime ).count();
-    _axisTime = now;
+    const Clock::time_point passTime = now();
+    const double elapsedMs = std::chrono::duration<double, std::milli>( passTime - _axisTime ).count();
+    _axisTime = passTime;
 
     if ( _leftStickX != 0 || _leftStickY != 0 ) {
         const auto pointerStep = [this, elapsedMs]( int16_t value ) {

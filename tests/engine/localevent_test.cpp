@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t FRAME_WIDTH = 800;
 constexpr int32_t FRAME_HEIGHT = 600;
-constexpr auto POLL_LIMIT = std::chrono::seconds( 5 );
+// SDL delivers a queued device event within a few passes; this many means it never came.
+constexpr int PASS_LIMIT = 1000;
 
 void pushMouseButton( uint32_t type, uint8_t button, const Point& position )
 {
@@ -101,11 +102,10 @@ protected:
 
     static void runPass() { ASSERT_TRUE( engine().handleEvents() ); }
 
-    // Runs passes until the condition holds after one; false when the time limit passes first.
-    static bool runPassesUntil( const std::function<bool()>& condition, std::chrono::milliseconds limit = POLL_LIMIT )
+    // Runs passes until the condition holds after one; false when it still does not after the given number of passes.
+    static bool runPassesUntil( const std::function<bool()>& condition, int passLimit = PASS_LIMIT )
     {
-        const Clock::time_point deadline = Clock::now() + limit;
-        while ( Clock::now() < deadline ) {
+        for ( int pass = 0; pass < passLimit; ++pass ) {
             if ( !engine().handleEvents() ) {
                 return false;
             }
@@ -114,11 +114,6 @@ protected:
             }
         }
         return false;
-    }
-
-    static void runPassesFor( std::chrono::milliseconds duration )
-    {
-        runPassesUntil( [] { return false; }, duration );
     }
 
     std::vector<std::pair<Key, int32_t>> _keys;
@@ -634,6 +629,8 @@ protected:
         ASSERT_TRUE( runPassesUntil( [] { return engine().isControllerOpen(); } ) );
         _joystick = SDL_JoystickFromInstanceID( SDL_JoystickGetDeviceInstanceID( _deviceIndex ) );
         ASSERT_NE( _joystick, nullptr ) << SDL_GetError();
+        // The sticks move the pointer by the time between passes: a clock stepped by hand.
+        engine().setTimeSource( [this] { return _time; } );
         runPass();
     }
 
@@ -653,6 +650,22 @@ protected:
         ASSERT_EQ( SDL_JoystickSetVirtualAxis( _joystick, axis, value ), 0 ) << SDL_GetError();
     }
 
+    // Gives a stick's new value a few passes to arrive while no time passes, so that it moves nothing yet.
+    void setAxisAndSettle( SDL_GameControllerAxis axis, int16_t value )
+    {
+        setAxis( axis, value );
+        for ( int pass = 0; pass < 3; ++pass ) {
+            runPass();
+        }
+    }
+
+    // One pass after the given time has passed.
+    void runPassAfter( std::chrono::milliseconds elapsed )
+    {
+        _time += elapsed;
+        runPass();
+    }
+
     void expectMovesInsideFrameBuffer() const
     {
         for ( const Point& move : _moves ) {
@@ -662,6 +675,7 @@ protected:
 
     int _deviceIndex{ -1 };
     SDL_Joystick* _joystick{ nullptr };
+    Clock::time_point _time{ Clock::now() };
 };
 
 TEST_F( ControllerTest, LeftStickDeadZone )
@@ -670,25 +684,26 @@ TEST_F( ControllerTest, LeftStickDeadZone )
     runPass();
     _moves.clear();
 
-    setAxis( SDL_CONTROLLER_AXIS_LEFTX, 4000 );
-    setAxis( SDL_CONTROLLER_AXIS_LEFTY, -4000 );
-    runPassesFor( std::chrono::milliseconds( 200 ) );
+    // Up to 4000 either way is the stick at rest, however long it is held.
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, 4000 );
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTY, -4000 );
+    runPassAfter( std::chrono::seconds( 2 ) );
     EXPECT_EQ( engine().getMouseCursorPos(), Point( 400, 300 ) );
     EXPECT_TRUE( _moves.empty() );
 
-    setAxis( SDL_CONTROLLER_AXIS_LEFTX, 4001 );
-    EXPECT_TRUE( runPassesUntil( [] { return engine().getMouseCursorPos().x > 400; } ) );
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, 4001 );
+    runPassAfter( std::chrono::milliseconds( 200 ) );
+    EXPECT_GT( engine().getMouseCursorPos().x, 400 );
     EXPECT_EQ( engine().getMouseCursorPos().y, 300 );
     EXPECT_FALSE( _moves.empty() );
 
-    setAxis( SDL_CONTROLLER_AXIS_LEFTX, 0 );
-    setAxis( SDL_CONTROLLER_AXIS_LEFTY, -4001 );
-    runPass();
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, 0 );
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTY, -4001 );
     const int32_t x = engine().getMouseCursorPos().x;
-    EXPECT_TRUE( runPassesUntil( [] { return engine().getMouseCursorPos().y < 300; } ) );
+    runPassAfter( std::chrono::milliseconds( 200 ) );
+    EXPECT_LT( engine().getMouseCursorPos().y, 300 );
     EXPECT_EQ( engine().getMouseCursorPos().x, x );
-    setAxis( SDL_CONTROLLER_AXIS_LEFTY, 0 );
-    runPass();
+    setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTY, 0 );
 }
 
 TEST_F( ControllerTest, AnOpenControllerKeepsTheLoopPolling )
@@ -700,20 +715,28 @@ TEST_F( ControllerTest, AnOpenControllerKeepsTheLoopPolling )
 TEST_F( ControllerTest, LeftStickMovesThePointerAtItsSpeed )
 {
     // The pointer moves |value|^1.03 x 0.000005 pixels per millisecond along each axis, twice as fast while the
-    // right shoulder button is held.
+    // right shoulder button is held; the position shown is the moved one cut to whole pixels.
     struct Case
     {
+        const char* rule;
         int16_t value;
         bool isShoulderHeld;
         int32_t startX;
+        std::vector<int> stepsMs;
+        int32_t expectedX;
     };
     const Case cases[] = {
-        { 10000, false, 100 },
-        { -20000, false, 700 },
-        { 10000, true, 100 },
+        // 10000^1.03 x 5e-6 = 0.0659 pixels per millisecond.
+        { "400 ms at 10000", 10000, false, 100, { 400 }, 126 },
+        // 20000^1.03 x 5e-6 = 0.1346 pixels per millisecond, to the left.
+        { "400 ms at -20000", -20000, false, 700, { 400 }, 646 },
+        { "the right shoulder doubles the speed", 10000, true, 100, { 400 }, 152 },
+        // Four steps of 6.59 pixels: cut at every pass, they would give 124.
+        { "parts of a pixel add up over passes", 10000, false, 100, { 100, 100, 100, 100 }, 126 },
+        { "passes without time move nothing", 20000, false, 100, { 0, 0, 0, 0 }, 100 },
     };
     for ( const Case& testCase : cases ) {
-        SCOPED_TRACE( std::to_string( testCase.value ) + ( testCase.isShoulderHeld ? " fast" : "" ) );
+        SCOPED_TRACE( testCase.rule );
         if ( testCase.isShoulderHeld ) {
             pushControllerButton( SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER );
             runPass();
@@ -721,36 +744,19 @@ TEST_F( ControllerTest, LeftStickMovesThePointerAtItsSpeed )
         pushMouseMotion( { testCase.startX, 300 } );
         runPass();
 
-        // The pointer moves by the time between the stick's passes: from the pass before the stick moved to the
-        // last pass with it held, bracketed by clock readings on the outer and the inner side of each.
-        const Clock::time_point outerStart = Clock::now();
-        runPass();
-        const Clock::time_point innerStart = Clock::now();
-        setAxis( SDL_CONTROLLER_AXIS_LEFTX, testCase.value );
-        Clock::time_point innerEnd = innerStart;
-        while ( Clock::now() - outerStart < std::chrono::milliseconds( 600 ) ) {
-            innerEnd = Clock::now();
-            runPass();
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, testCase.value );
+        EXPECT_EQ( engine().getMouseCursorPos().x, testCase.startX );
+        for ( const int stepMs : testCase.stepsMs ) {
+            runPassAfter( std::chrono::milliseconds( stepMs ) );
         }
-        const Clock::time_point outerEnd = Clock::now();
-        const double x = engine().getMouseCursorPos().x;
-        setAxis( SDL_CONTROLLER_AXIS_LEFTX, 0 );
-        runPass();
+        EXPECT_EQ( engine().getMouseCursorPos().x, testCase.expectedX );
+        EXPECT_EQ( engine().getMouseCursorPos().y, 300 );
+
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, 0 );
         if ( testCase.isShoulderHeld ) {
             pushControllerButton( SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER );
             runPass();
         }
-
-        const double perMillisecond = std::pow( std::abs( static_cast<double>( testCase.value ) ), 1.03 ) * 5e-6 *
-                                      ( testCase.isShoulderHeld ? 2 : 1 ) * ( testCase.value < 0 ? -1 : 1 );
-        const double shortest = std::chrono::duration<double, std::milli>( innerEnd - innerStart ).count();
-        const double longest = std::chrono::duration<double, std::milli>( outerEnd - outerStart ).count();
-        const double nearEnd = testCase.startX + perMillisecond * shortest;
-        const double farEnd = testCase.startX + perMillisecond * longest;
-        // The position shown is the moved one cut to whole pixels.
-        EXPECT_GE( x, std::min( nearEnd, farEnd ) - 1 ) << shortest << " to " << longest << " ms";
-        EXPECT_LE( x, std::max( nearEnd, farEnd ) + 1 ) << shortest << " to " << longest << " ms";
-        EXPECT_EQ( engine().getMouseCursorPos().y, 300 );
     }
 }
 
@@ -772,16 +778,17 @@ TEST_F( ControllerTest, PointerStaysInsideTheFrameBuffer )
         runPass();
         _moves.clear();
 
-        setAxis( SDL_CONTROLLER_AXIS_LEFTX, testCase.value );
-        setAxis( SDL_CONTROLLER_AXIS_LEFTY, testCase.value );
-        EXPECT_TRUE( runPassesUntil( [&] { return engine().getMouseCursorPos() == testCase.corner; } ) );
-        runPassesFor( std::chrono::milliseconds( 100 ) );
-        EXPECT_EQ( engine().getMouseCursorPos(), testCase.corner );
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, testCase.value );
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTY, testCase.value );
+        // At full tilt, 0.22 pixels per millisecond: each step would carry the pointer far past the edge.
+        for ( int pass = 0; pass < 3; ++pass ) {
+            runPassAfter( std::chrono::seconds( 1 ) );
+            EXPECT_EQ( engine().getMouseCursorPos(), testCase.corner ) << "pass " << pass;
+        }
         expectMovesInsideFrameBuffer();
 
-        setAxis( SDL_CONTROLLER_AXIS_LEFTX, 0 );
-        setAxis( SDL_CONTROLLER_AXIS_LEFTY, 0 );
-        runPass();
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTX, 0 );
+        setAxisAndSettle( SDL_CONTROLLER_AXIS_LEFTY, 0 );
     }
 }
 

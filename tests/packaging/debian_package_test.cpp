@@ -1,5 +1,5 @@
 // The Debian package that cpack makes from the build: its name, its control fields and its files, read with
-// dpkg-deb.
+// dpkg-deb; its changelog, read with dpkg-parsechangelog; and lintian's verdict on all of it.
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "packaging/installed_files.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_directory.h"
 #include "support/text_lines.h"
@@ -133,7 +134,7 @@ TEST_F( DebianPackageTest, DependsOnThePackageOfEveryLibraryThePackagedProgramsN
     const std::string architecture = machineArchitecture();
 
     std::set<std::string> libraries;
-    for ( const std::string program : { "usr/bin/tarnwick", "usr/bin/q7r-kit" } ) {
+    for ( const std::string program : { "usr/games/tarnwick", "usr/games/q7r-kit" } ) {
         const std::vector<std::string> needed = neededLibraries( root.file( program ) );
         EXPECT_FALSE( needed.empty() ) << program;
         libraries.insert( needed.begin(), needed.end() );
@@ -172,7 +173,7 @@ TEST_F( DebianPackageTest, HoldsTheInstalledTreeUnderUsr )
 {
     const ProgramResult contents = dpkgDeb( { "--contents", package() } );
     ASSERT_EQ( contents.status, 0 ) << contents.errorOutput;
-    // Lines end with the path, as "./usr/bin/tarnwick"; directories end with a slash.
+    // Lines end with the path, as "./usr/games/tarnwick"; directories end with a slash.
     std::set<std::string> files;
     for ( const std::string& line : splitLines( contents.output ) ) {
         const size_t start = line.find( " ./" );
@@ -185,5 +186,129 @@ TEST_F( DebianPackageTest, HoldsTheInstalledTreeUnderUsr )
         expected.insert( std::string( "usr/" ) + file.path );
     }
     EXPECT_EQ( files, expected );
+}
+// The package's files extracted into a directory of the test's own.
+class ExtractedPackageTest : public DebianPackageTest
+{
+protected:
+    void SetUp() override
+    {
+        DebianPackageTest::SetUp();
+        const ProgramResult extract = dpkgDeb( { "--extract", package(), _root.path() } );
+        ASSERT_EQ( extract.status, 0 ) << extract.errorOutput;
+    }
+
+    std::string file( const std::string& relative ) const { return _root.file( relative ); }
+
+private:
+    TempDirectory _root;
+};
+
+// The fields of the header of a gzip member that decide whether it repeats and how it was compressed.
+struct GzipHeader
+{
+    bool isGzip = false;
+    uint8_t flags = 0xff; // FNAME (8) when a file name is stored
+    uint32_t time = 0xffffffff;
+    uint8_t extraFlags = 0; // 2: the slowest, best compression (-9)
+};
+
+GzipHeader readGzipHeader( const std::string& path )
+{
+    const std::vector<uint8_t> bytes = readFileBytes( path );
+    GzipHeader header;
+    if ( bytes.size() < 10 ) {
+        return header;
+    }
+    header.isGzip = bytes[0] == 0x1f && bytes[1] == 0x8b && bytes[2] == 8;
+    header.flags = bytes[3];
+    header.time = static_cast<uint32_t>( bytes[4] ) | static_cast<uint32_t>( bytes[5] ) << 8 |
+                  static_cast<uint32_t>( bytes[6] ) << 16 | static_cast<uint32_t>( bytes[7] ) << 24;
+    header.extraFlags = bytes[8];
+    return header;
+}
+
+TEST_F( ExtractedPackageTest, CompressedDocumentsCarryNoNameOrTimeAndTheBestCompression )
+{
+    const char* const documents[] = { "usr/share/doc/tarnwick/changelog.gz", "usr/share/man/man6/tarnwick.6.gz",
+                                      "usr/share/man/man6/tarnwick-sample.6.gz", "usr/share/man/man1/q7r-kit.1.gz" };
+    for ( const char* document : documents ) {
+        SCOPED_TRACE( document );
+        const GzipHeader header = readGzipHeader( file( document ) );
+        EXPECT_TRUE( header.isGzip );
+        EXPECT_EQ( header.flags, 0 );
+        EXPECT_EQ( header.time, 0u );
+        EXPECT_EQ( header.extraFlags, 2 );
+    }
+}
+
+// The value of one field of dpkg-parsechangelog's output; empty when it is missing.
+std::string changelogField( const std::string& parsed, const std::string& name )
+{
+    for ( const std::string& line : splitLines( parsed ) ) {
+        if ( line.rfind( name + ": ", 0 ) == 0 ) {
+            return line.substr( name.size() + 2 );
+        }
+    }
+    return {};
+}
+
+TEST_F( ExtractedPackageTest, ChangelogIsTheNewsOfThisVersionAsADebianChangelogEntry )
+{
+    const TempDirectory scratch;
+    const ProgramResult unpacked = runProgram(
+        "sh",
+        { "-c", "gzip -dc \"$0\" >\"$1\"", file( "usr/share/doc/tarnwick/changelog.gz" ), scratch.file( "changelog" ) },
+        {}, TOOL_LIMIT );
+    ASSERT_EQ( unpacked.status, 0 ) << unpacked.errorOutput;
+    const ProgramResult parsed = runProgram( "dpkg-parsechangelog", { "-l", scratch.file( "changelog" ) },
+                                             { { "LC_ALL", "C.UTF-8" } }, TOOL_LIMIT );
+    ASSERT_EQ( parsed.status, 0 ) << parsed.errorOutput;
+    EXPECT_EQ( parsed.errorOutput, "" );
+
+    // The news's heading of this version names its date.
+    const std::string news = readTextFile( std::string( TARNWICK_SOURCE_DIR ) + "/NEWS.md" );
+    const std::string heading = "\n## " + getVersion() + " (";
+    const size_t headingStart = news.find( heading );
+    ASSERT_NE( headingStart, std::string::npos );
+    const std::string date = news.substr( headingStart + heading.size(), 10 );
+    const ProgramResult expectedDate =
+        runProgram( "date", { "-u", "-d", date, "+%a, %d %b %Y %H:%M:%S +0000" }, { { "LC_ALL", "C" } }, TOOL_LIMIT );
+    ASSERT_EQ( expectedDate.status, 0 ) << date;
+
+    EXPECT_EQ( changelogField( parsed.output, "Source" ), "tarnwick" );
+    EXPECT_EQ( changelogField( parsed.output, "Version" ), getVersion() );
+    EXPECT_EQ( changelogField( parsed.output, "Distribution" ), "unstable" );
+    EXPECT_EQ( changelogField( parsed.output, "Maintainer" ) + "\n", field( "Maintainer" ) );
+    EXPECT_EQ( changelogField( parsed.output, "Date" ) + "\n", expectedDate.output );
+
+    // Its first item is the section's first paragraph, the release's summary, whose first words it starts with.
+    const size_t summaryStart = news.find( "\n\n", headingStart + 1 ) + 2;
+    const std::string summaryStartWords =
+        news.substr( summaryStart, news.find( ' ', summaryStart + 20 ) - summaryStart );
+    EXPECT_NE( parsed.output.find( "   * " + summaryStartWords ), std::string::npos ) << parsed.output;
+
+    // Debian's width: no line of the changelog is longer than 80 columns, but for the trailer lines.
+    for ( const std::string& line : splitLines( readTextFile( scratch.file( "changelog" ) ) ) ) {
+        if ( line.rfind( " -- ", 0 ) != 0 ) {
+            EXPECT_LE( line.size(), 80u ) << line;
+        }
+    }
+}
+
+TEST_F( DebianPackageTest, LintianReportsNothingAtAnyLevelWithoutOverrides )
+{
+    // Errors, warnings, information, pedantic and experimental tags, none of them excused by an override.
+    const ProgramResult lintian =
+        runProgram( "lintian",
+                    { "--display-info", "--pedantic", "--display-experimental", "--no-override", "--fail-on",
+                      "error,warning,info,pedantic,experimental", package() },
+                    { { "LC_ALL", "C.UTF-8" } }, PACKAGE_LIMIT );
+    EXPECT_EQ( lintian.status, 0 ) << lintian.output << lintian.errorOutput;
+    EXPECT_EQ( lintian.output, "" );
+    // Its only other words are the warning that it runs as root, as the tests do in CI.
+    for ( const std::string& line : splitLines( lintian.errorOutput ) ) {
+        EXPECT_EQ( line, "running with root privileges is not recommended!" );
+    }
 }
 } // namespace

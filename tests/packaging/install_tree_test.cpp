@@ -72,7 +72,7 @@ protected:
     // The installed engine started on no game data, with a fresh home folder and no window.
     static ProgramResult runWithoutGameData( const TempDirectory& home )
     {
-        return runProgram( installed( "bin/tarnwick" ), {},
+        return runProgram( installed( "games/tarnwick" ), {},
                            { { "HOME", home.path() },
                              { "SDL_VIDEODRIVER", "dummy" },
                              { "SDL_AUDIODRIVER", "dummy" },
@@ -143,7 +143,7 @@ TEST_F( InstallTreeTest, HoldsTheProgramsTheSampleSetTheDesktopFilesAndTheManual
         const std::vector<uint8_t> built =
             readFileBytes( std::string( TARNWICK_BUILD_DIR ) + "/sample/data/" + archive );
         ASSERT_FALSE( built.empty() );
-        EXPECT_TRUE( readFileBytes( installed( "share/tarnwick/sample/data/" + archive ) ) == built );
+        EXPECT_TRUE( readFileBytes( installed( "share/games/tarnwick/sample/data/" + archive ) ) == built );
     }
 }
 
@@ -179,13 +179,13 @@ TEST_F( InstallTreeTest, DesktopEntryAndMetadataPassTheirValidatorsAndNameTheIns
     EXPECT_EQ( metadataCheck.status, 0 ) << metadataCheck.output << metadataCheck.errorOutput;
     EXPECT_NE( metadataCheck.output.find( "Validation was successful" ), std::string::npos ) << metadataCheck.output;
 
-    // Each Exec line starts an installed program.
+    // Each Exec line starts an installed program, found on the PATH that holds Debian's games folder.
     size_t execLines = 0;
     for ( const std::string& line : splitLines( readTextFile( entryPath ) ) ) {
         if ( line.rfind( "Exec=", 0 ) == 0 ) {
             ++execLines;
             const std::string program = line.substr( 5, line.find( ' ' ) - 5 );
-            EXPECT_TRUE( fs::is_regular_file( installed( "bin/" + program ) ) ) << line;
+            EXPECT_TRUE( fs::is_regular_file( installed( "games/" + program ) ) ) << line;
         }
     }
     EXPECT_EQ( execLines, 2u );
@@ -215,6 +215,9 @@ TEST_F( InstallTreeTest, ManualPagesRenderWithoutWarnings )
           "TARNWICK(6)",
           { "NAME", "SYNOPSIS", "DESCRIPTION", "DATA DIRECTORIES", "FILES", "SETTINGS", "HOTKEYS", "ENVIRONMENT",
             "EXIT STATUS", "SEE ALSO" } },
+        { "share/man/man6/tarnwick-sample.6.gz",
+          "TARNWICK-SAMPLE(6)",
+          { "NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "SEE ALSO" } },
         { "share/man/man1/q7r-kit.1.gz",
           "Q7R-KIT(1)",
           { "NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "EXIT STATUS", "SEE ALSO" } },
@@ -234,9 +237,24 @@ TEST_F( InstallTreeTest, ManualPagesRenderWithoutWarnings )
     }
 }
 
+TEST_F( InstallTreeTest, SampleLauncherPageNamesTheInstalledSampleSet )
+{
+    const std::string section = manSection( renderManPage( "share/man/man6/tarnwick-sample.6.gz" ).output, "FILES" );
+    size_t named = 0;
+    for ( const std::string& line : splitLines( section ) ) {
+        const std::string entry = line.substr(
+            line.find_first_not_of( ' ' ) == std::string::npos ? line.size() : line.find_first_not_of( ' ' ) );
+        if ( entry.rfind( PREFIX + "/", 0 ) == 0 ) {
+            ++named;
+            EXPECT_TRUE( fs::is_regular_file( installed( entry.substr( PREFIX.size() + 1 ) ) ) ) << entry;
+        }
+    }
+    EXPECT_EQ( named, 2u ) << section;
+}
+
 TEST_F( InstallTreeTest, KitPageDescribesEveryCommandOfTheKitsUsage )
 {
-    const ProgramResult usage = runProgram( installed( "bin/q7r-kit" ), {}, {}, TOOL_LIMIT );
+    const ProgramResult usage = runProgram( installed( "games/q7r-kit" ), {}, {}, TOOL_LIMIT );
     EXPECT_EQ( usage.status, 2 );
     std::vector<std::string> commands;
     for ( const std::string& line : splitLines( usage.errorOutput ) ) {
@@ -319,7 +337,7 @@ TEST_F( InstallTreeTest, SampleLauncherShowsTheMainMenuAndEndsNormally )
     const TempDirectory output;
     ChildProcess launcher;
     // The launcher alone must find the sample set: no data folder is named to it.
-    ASSERT_TRUE( launcher.start( installed( "bin/tarnwick-sample" ), {},
+    ASSERT_TRUE( launcher.start( installed( "games/tarnwick-sample" ), {},
                                  { { "HOME", home.path() },
                                    { "DISPLAY", server.display() },
                                    { "SDL_AUDIODRIVER", "dummy" },

@@ -12,19 +12,8 @@ trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=../../scripts/lib/release.sh
 source "$source_dir/scripts/lib/release.sh"
 
-failures=0
-passes=0
-check() {
-    local name=$1 expected=$2 actual=$3
-    if [ "$expected" = "$actual" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=check.sh
+source "$source_dir/tests/scripts/check.sh"
 
 # --- project_version: the project() line, and nothing else, names the version ----------------------------------
 while IFS='|' read -r name line expected; do

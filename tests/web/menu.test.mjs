@@ -8,7 +8,7 @@ import { join } from 'node:path';
 
 import {
   FRAMES_DIR, LINUX_POINTER, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
-  launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
+  launchBrowser, look, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
   waitForRuntime, writePageFile,
 } from './support.mjs';
 
@@ -53,7 +53,8 @@ describe('the menu page', () => {
       t.diagnostic(`navigation to the first menu frame: ${Date.now() - started} ms`);
       assert.equal(firstFrame.count, 0, 'the menu did not appear: ' + firstFrame.first);
 
-      assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+      // Read without a user gesture, which would let the page start its sound.
+      assert.equal(await look(page, () => crossOriginIsolated), true);
       const box = await canvasBox(page);
       assert.deepEqual([box.width, box.height], [layout.width, layout.height]);
 
@@ -62,7 +63,10 @@ describe('the menu page', () => {
       const againstLinux = compareFrames(shown, linuxFrame, [cursorArea(LINUX_POINTER)]);
       assert.equal(againstLinux.count, 0, 'the page differs from the native window: ' + againstLinux.first);
 
-      assert.equal(await page.$eval('#sound-hint', (hint) => !hint.hidden && hint.textContent), 'Click the game to turn the sound on.');
+      assert.equal(await look(page, () => {
+        const hint = document.getElementById('sound-hint');
+        return !hint.hidden && hint.textContent;
+      }), 'Click the game to turn the sound on.');
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -92,7 +96,7 @@ describe('the menu page', () => {
       await moveTo(page, { x: layout.away[0], y: layout.away[1] });
       const pointerAway = { x: layout.away[0], y: layout.away[1] };
       assert.equal((await waitForFrame(page, normalFrame, pointerAway)).count, 0);
-      assert.equal(await page.$eval('#sound-hint', (hint) => hint.hidden), false);
+      assert.equal(await look(page, () => document.getElementById('sound-hint').hidden), false);
 
       for (const button of layout.buttons) {
         const centre = { x: button.centre[0], y: button.centre[1] };

@@ -11,7 +11,7 @@ import { KnownDevices } from 'puppeteer-core';
 
 import { launchEngine, openSite } from './engines.mjs';
 import {
-  FRAMES_DIR, SETTINGS_FILE, decodePng, launchBrowser, menuLayout, openPage, readPpm, sleep, startServer,
+  FRAMES_DIR, SETTINGS_FILE, decodePng, launchBrowser, look, menuLayout, openPage, readPpm, sleep, startServer, until,
 } from './support.mjs';
 
 const layout = menuLayout();
@@ -32,32 +32,6 @@ const cases = [
   { device: 'iPad Mini', upright: true },
   { device: 'iPad Mini landscape', upright: false },
 ];
-
-// Runs fn(...args) in the page without a user gesture; resolves to its (awaited) value.
-async function look(session, fn, ...args) {
-  const expression = `(${fn.toString()})(...${JSON.stringify(args)})`;
-  const { result, exceptionDetails } = await session.send('Runtime.evaluate', { expression, returnByValue: true,
-    awaitPromise: true, userGesture: false });
-  if (exceptionDetails) {
-    throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
-  }
-  return result.value;
-}
-
-// Polls fn in the page until it gives a true value; resolves to that value. The limit is for a failing case only.
-async function until(session, what, fn, ...args) {
-  const deadline = Date.now() + 10000;
-  for (;;) {
-    const value = await look(session, fn, ...args);
-    if (value) {
-      return value;
-    }
-    if (Date.now() > deadline) {
-      throw new Error('timed out waiting for ' + what);
-    }
-    await sleep(20);
-  }
-}
 
 // Resolves once the engine has taken what the page was given and sleeps again (two more waits for input), and the
 // page has drawn two frames since.

@@ -182,22 +182,67 @@ export async function openPage(context, url, problems, viewport = VIEWPORT, prep
   return page;
 }
 
+// Runs fn(...args) in the page through the DevTools session, without a user gesture (Puppeteer's page.evaluate and
+// waitForFunction grant one, which would let the page start its sound or go full screen); resolves to fn's awaited
+// value. A page or a DevTools session stands for its session.
+export async function look(pageOrSession, fn, ...args) {
+  const session = typeof pageOrSession.send === 'function' ? pageOrSession : await sessionOf(pageOrSession);
+  const expression = `(${fn.toString()})(...${JSON.stringify(args)})`;
+  const { result, exceptionDetails } = await session.send('Runtime.evaluate', { expression, returnByValue: true,
+    awaitPromise: true, userGesture: false });
+  if (exceptionDetails) {
+    throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  }
+  return result.value;
+}
+
+// Polls fn in the page, without a user gesture, until it gives a true value; resolves to that value. A page that is
+// between two documents is asked again. The limit is for a failing case only.
+export async function untilWithin(pageOrSession, timeoutMs, what, fn, ...args) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let failure = null;
+    try {
+      const value = await look(pageOrSession, fn, ...args);
+      if (value) {
+        return value;
+      }
+    } catch (error) {
+      failure = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`waited ${timeoutMs} ms for ${what}` + (failure ? `: ${failure.message}` : ''));
+    }
+    await sleep(10);
+  }
+}
+
+export const until = (pageOrSession, what, fn, ...args) => untilWithin(pageOrSession, 10000, what, fn, ...args);
+
+const sessions = new WeakMap();
+async function sessionOf(page) {
+  if (!sessions.has(page)) {
+    sessions.set(page, await page.createCDPSession());
+  }
+  return sessions.get(page);
+}
+
 // Resolves once the engine's runtime runs (its files are readable from the page).
 export async function waitForRuntime(page) {
-  await page.waitForFunction(() => window.Module && Module.calledRun === true, { timeout: 60000 });
+  await untilWithin(page, 60000, 'the engine to run', () => window.Module && Module.calledRun === true);
 }
 
 // How often the engine's loop has gone to sleep waiting for input.
 export async function idleWaits(page) {
-  return page.evaluate(() => (Module.engineIdle ? Module.engineIdle.waits : 0));
+  return look(page, () => (window.Module && Module.engineIdle ? Module.engineIdle.waits : 0));
 }
 
 // Resolves once the engine's loop has taken what is queued and sleeps again: two more waits for input (the first
 // may have begun before the input came).
 export async function waitForEngineIdle(page, timeoutMs = 10000) {
   const start = await idleWaits(page);
-  await page.waitForFunction((count) => Module.engineIdle && Module.engineIdle.waits >= count + 2,
-    { timeout: timeoutMs, polling: 10 }, start);
+  await untilWithin(page, timeoutMs, 'the engine idle',
+    (count) => Module.engineIdle && Module.engineIdle.waits >= count + 2, start);
 }
 
 // A proxy in front of the site's server that counts, per path, the requests, the answers by status and the bytes
@@ -281,7 +326,7 @@ export async function writePageFile(page, path, text) {
 }
 
 export async function canvasBox(page) {
-  return page.evaluate(() => {
+  return look(page, () => {
     const box = document.getElementById('canvas').getBoundingClientRect();
     return { x: box.x, y: box.y, width: box.width, height: box.height };
   });

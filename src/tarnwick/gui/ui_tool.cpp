@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "engine/check.h"
 #include "engine/screen.h"
@@ -31,9 +32,9 @@ Rect intersect( const Rect& rect, const Rect& area )
              static_cast<int32_t>( bottom - top ) };
 }
 
-std::string getClockText()
+std::string getClockText( const std::time_t time )
 {
-    const tm local = getLocalTime( std::time( nullptr ) );
+    const tm local = getLocalTime( time );
     char text[16] = {};
     std::strftime( text, sizeof( text ), "%H:%M:%S", &local );
     return text;
@@ -112,8 +113,8 @@ void TextRestorer::restore()
     }
 }
 
-SystemInfoRenderer::SystemInfoRenderer( Display& display )
-    : _display( display ), _startTime( std::chrono::steady_clock::now() ), _text( display )
+SystemInfoRenderer::SystemInfoRenderer( Display& display, SystemInfoClocks clocks )
+    : _display( display ), _clocks( std::move( clocks ) ), _startTime( _clocks.frame() ), _text( display )
 {}
 
 std::string SystemInfoRenderer::getFrameRateText( std::deque<double>& frameDurations, double newestDuration )
@@ -146,12 +147,12 @@ void SystemInfoRenderer::redraw()
 {
     const int32_t y = _display.height() - TEXT_OFFSET_FROM_BOTTOM;
 
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point now = _clocks.frame();
     const double duration = std::chrono::duration<double>( now - _startTime ).count();
     _startTime = now;
 
-    const std::string text =
-        getClockText() + Translation::getText( ", FPS: " ) + getFrameRateText( _frameDurations, duration );
+    const std::string text = getClockText( _clocks.calendar() ) + Translation::getText( ", FPS: " ) +
+                             getFrameRateText( _frameDurations, duration );
     auto drawn = std::make_unique<Text>( text, FontType( FontSize::NORMAL, 0 ) );
     const Rect textArea = drawn->area();
     _text.setText( std::move( drawn ) );

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -60,12 +61,20 @@ private:
     bool _isRestored{ true };
 };
 
+// Where the overlay reads the time: the frame clock that times frames and the calendar clock that it shows. Tests
+// step clocks of their own.
+struct SystemInfoClocks
+{
+    std::function<std::chrono::steady_clock::time_point()> frame = std::chrono::steady_clock::now;
+    std::function<std::time_t()> calendar = [] { return std::time( nullptr ); };
+};
+
 // The clock and the frame rate in the bottom-left corner of every rendered frame, drawn by `redraw` before the
 // frame is shown and taken away by `textRestorer().restore()` after it.
 class SystemInfoRenderer
 {
 public:
-    explicit SystemInfoRenderer( Display& display );
+    explicit SystemInfoRenderer( Display& display, SystemInfoClocks clocks = {} );
     SystemInfoRenderer( const SystemInfoRenderer& ) = delete;
     SystemInfoRenderer& operator=( const SystemInfoRenderer& ) = delete;
 
@@ -79,6 +88,7 @@ public:
 
 private:
     Display& _display;
+    SystemInfoClocks _clocks;
     std::chrono::steady_clock::time_point _startTime;
     TextRestorer _text;
     std::deque<double> _frameDurations;

@@ -41,6 +41,14 @@ std::atomic<size_t> failingSize{ 0 };
     }
     throw std::bad_alloc();
 }
+
+// Not inlined either: GCC 12 otherwise sees the free() below in the callers of operator new and takes the pair for
+// a mismatched one (-Wmismatched-new-delete), not knowing that this program's operator new takes its blocks from
+// malloc.
+[[gnu::noinline]] void release( void* const block ) noexcept
+{
+    std::free( block );
+}
 } // namespace
 
 // This test program's own allocation functions: the catalogue's vectors come from here.
@@ -56,22 +64,22 @@ void* operator new[]( const size_t size )
 
 void operator delete( void* block ) noexcept
 {
-    std::free( block );
+    release( block );
 }
 
 void operator delete[]( void* block ) noexcept
 {
-    std::free( block );
+    release( block );
 }
 
 void operator delete( void* block, size_t /* size */ ) noexcept
 {
-    std::free( block );
+    release( block );
 }
 
 void operator delete[]( void* block, size_t /* size */ ) noexcept
 {
-    std::free( block );
+    release( block );
 }
 
 namespace

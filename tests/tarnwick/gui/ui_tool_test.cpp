@@ -3,9 +3,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,17 +144,6 @@ std::string clockText( const std::time_t time )
     return text;
 }
 
-// Every rate text that a first frame lasting between the two durations (seconds) can show.
-std::set<std::string> rateTexts( const double shortest, const double longest )
-{
-    std::set<std::string> texts;
-    for ( int step = 0; step <= 200; ++step ) {
-        std::deque<double> durations;
-        texts.insert(
-            SystemInfoRenderer::getFrameRateText( durations, shortest + ( longest - shortest ) * step / 200 ) );
-    }
-    return texts;
-}
 } // namespace
 
 TEST_F( DisplayTest, OverlayShowsTheClockAndTheRateOfTheFrame )
@@ -167,41 +154,42 @@ TEST_F( DisplayTest, OverlayShowsTheClockAndTheRateOfTheFrame )
     hooks.isEnabled = true;
     tarnwick::installSystemInfoHooks( display );
 
-    // The first frame lasts from the overlay's making to its first drawing: bracketed by clock readings on both
-    // sides of each, as are the seconds of the clock.
-    const Clock::time_point beforeMaking = Clock::now();
-    SystemInfoRenderer renderer( display );
-    const Clock::time_point afterMaking = Clock::now();
+    // Frames timed by clocks stepped by hand.
+    struct Case
+    {
+        const char* rule;
+        std::chrono::milliseconds frame;
+        std::time_t calendar;
+        const char* rate;
+    };
+    const Case cases[] = {
+        { "the first frame lasts from the making to the first drawing: 1 / 0.3 s", std::chrono::milliseconds( 300 ),
+          1700000000, "3.3" },
+        { "the frames that just pass one second: 2 / 1.1 s", std::chrono::milliseconds( 800 ), 1700000001, "1.8" },
+    };
+    Clock::time_point frameTime = Clock::now();
+    std::time_t calendarTime = 0;
+    SystemInfoRenderer renderer( display,
+                                 { [&frameTime] { return frameTime; }, [&calendarTime] { return calendarTime; } } );
     hooks.preRender = [&renderer]() { renderer.redraw(); };
     hooks.postRender = [&renderer]() { renderer.textRestorer().restore(); };
-    std::this_thread::sleep_for( std::chrono::milliseconds( 300 ) );
 
-    const std::time_t timeBefore = std::time( nullptr );
-    const Clock::time_point beforeDrawing = Clock::now();
-    display.render( { 10, 10, 5, 5 } );
-    const Clock::time_point afterDrawing = Clock::now();
-    const std::time_t timeAfter = std::time( nullptr );
-    ASSERT_EQ( _engine->frames.size(), 1u );
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.rule );
+        frameTime += testCase.frame;
+        calendarTime = testCase.calendar;
+        const size_t framesBefore = _engine->frames.size();
+        display.render( { 10, 10, 5, 5 } );
+        ASSERT_EQ( _engine->frames.size(), framesBefore + 1 );
 
-    const std::set<std::string> rates =
-        rateTexts( std::chrono::duration<double>( beforeDrawing - afterMaking ).count(),
-                   std::chrono::duration<double>( afterDrawing - beforeMaking ).count() );
-    std::vector<std::string> candidates;
-    for ( std::time_t time = timeBefore; time <= timeAfter; ++time ) {
-        for ( const std::string& rate : rates ) {
-            candidates.push_back( clockText( time ) + ", FPS: " + rate );
-        }
-    }
-    // The text drawn on one line 26 pixels from the left edge, 30 pixels above the bottom edge.
-    bool isShown = false;
-    for ( const std::string& candidate : candidates ) {
+        // The text drawn on one line 26 pixels from the left edge, 30 pixels above the bottom edge.
+        const std::string text = clockText( testCase.calendar ) + ", FPS: " + testCase.rate;
         Image expected = patternImage();
-        tarnwick::Text( candidate, tarnwick::FontType( tarnwick::FontSize::NORMAL, 0 ) )
+        tarnwick::Text( text, tarnwick::FontType( tarnwick::FontSize::NORMAL, 0 ) )
             .drawInRoi( 26, HEIGHT - 30, expected, { 0, 0, WIDTH, HEIGHT } );
-        isShown = isShown || compareFrames( _engine->frames.back(), expected ).isNone();
+        EXPECT_TRUE( compareFrames( _engine->frames.back(), expected ).isNone() ) << "the frame does not show " << text;
+        EXPECT_GT( changedArea( _engine->frames.back() ).width, 0 );
     }
-    EXPECT_TRUE( isShown ) << "the frame shows none of: " << testing::PrintToString( candidates );
-    EXPECT_GT( changedArea( _engine->frames.back() ).width, 0 );
 }
 
 TEST_F( DisplayTest, OverlayDrawnBetweenRendersReachesTheScreenWithTheNextRender )
