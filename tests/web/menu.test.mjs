@@ -91,8 +91,9 @@ describe('the menu page', () => {
   test('buttons show their highlighted and pressed looks, and each click after the first is heard', async () => {
     const { context, page, problems } = await startPlayer(LOUD_SOUNDS);
     try {
-      // Without the menu's music only the clicks are heard.
-      await chooseFiles(page, [join(SAMPLE_DATA_DIR, 'valdmoor.q7r'), QUIET_MUSIC]);
+      // Without the menu's music only the clicks are heard. The files are given to the page's file field without a
+      // click on its button, which would let the restarted page's sound start before any click on the game.
+      await giveFilesWithoutGesture(page, [join(SAMPLE_DATA_DIR, 'valdmoor.q7r'), QUIET_MUSIC]);
       await moveTo(page, { x: layout.away[0], y: layout.away[1] });
       const pointerAway = { x: layout.away[0], y: layout.away[1] };
       assert.equal((await waitForFrame(page, normalFrame, pointerAway)).count, 0);
@@ -174,6 +175,17 @@ async function waitForQuiet(page) {
 }
 
 // Gives the page's file control these files, as a player choosing them would.
+// The files given to the page's file field through the DevTools session, as a choice would (the browser sends the
+// field's change event), with no gesture at all: Puppeteer's own upload reads the field with one.
+async function giveFilesWithoutGesture(page, paths) {
+  const session = await page.createCDPSession();
+  const { root } = await session.send('DOM.getDocument', { depth: 0 });
+  const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#game-files' });
+  await Promise.all([page.waitForNavigation(), session.send('DOM.setFileInputFiles', { nodeId, files: paths })]);
+  await session.detach();
+  await waitForRuntime(page);
+}
+
 async function chooseFiles(page, paths) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose-files')]);
   await Promise.all([page.waitForNavigation(), chooser.accept(paths)]);

@@ -289,8 +289,10 @@ export function startCountingProxy(target, port = 0) {
   });
 }
 
+// Both read and write without a user gesture: the browser would remember one across the reload that follows, and let
+// the page's sound start without the player.
 export async function readPageFile(page, path) {
-  return page.evaluate((file) => {
+  return look(page, (file) => {
     try {
       return FS.readFile(file, { encoding: 'utf8' });
     } catch {
@@ -303,8 +305,8 @@ export async function readPageFile(page, path) {
 // own files and the page copies them to the storage meanwhile; the file is written once those copies are done, and
 // copied through the page's own queue, until the storage gives it back as written.
 export async function writePageFile(page, path, text) {
-  await page.waitForFunction(() => Module.savedCount > 0 && syncRunning === null, { timeout: 30000, polling: 20 });
-  await page.evaluate(async (file, contents) => {
+  await untilWithin(page, 30000, 'the engine\'s own files stored', () => Module.savedCount > 0 && syncRunning === null);
+  await look(page, async (file, contents) => {
     FS.writeFile(file, contents);
     const stored = () => new Promise((done) => {
       const request = indexedDB.open(HOME);
@@ -333,10 +335,15 @@ export async function canvasBox(page) {
 }
 
 // The canvas as the page shows it, decoded into { width, height, rgb }.
+// Taken through the DevTools session: Puppeteer's screenshot reads the page's scroll position with a user gesture.
 export async function canvasFrame(page) {
-  const box = await canvasBox(page);
-  const png = await page.screenshot({ clip: box, type: 'png', captureBeyondViewport: false });
-  return decodePng(Buffer.from(png));
+  const clip = await look(page, () => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { x: box.x + window.scrollX, y: box.y + window.scrollY, width: box.width, height: box.height, scale: 1 };
+  });
+  const { data } = await (await sessionOf(page)).send('Page.captureScreenshot',
+    { format: 'png', clip, captureBeyondViewport: false });
+  return decodePng(Buffer.from(data, 'base64'));
 }
 
 // A minimal PNG reader for Chromium's screenshots: 8-bit RGB or RGBA, not interlaced.
