@@ -335,13 +335,23 @@ export async function canvasBox(page) {
 }
 
 // The canvas as the page shows it, decoded into { width, height, rgb }.
-// Taken through the DevTools session: Puppeteer's screenshot reads the page's scroll position with a user gesture.
+// Taken as Puppeteer's screenshot takes it, through the page's own DevTools session, which holds the emulated
+// screen's pixel density (a session of our own would capture at another scale); Puppeteer's screenshot itself first
+// reads the page's scroll position with a user gesture.
 export async function canvasFrame(page) {
+  // The canvas's box in whole pixels, within the visible part of the page.
   const clip = await look(page, () => {
     const box = document.getElementById('canvas').getBoundingClientRect();
-    return { x: box.x + window.scrollX, y: box.y + window.scrollY, width: box.width, height: box.height, scale: 1 };
+    const x = Math.round(box.x);
+    const y = Math.round(box.y);
+    const view = window.visualViewport;
+    const left = Math.max(x, view.pageLeft);
+    const top = Math.max(y, view.pageTop);
+    const right = Math.min(x + Math.round(box.width + box.x - x), view.pageLeft + view.width);
+    const bottom = Math.min(y + Math.round(box.height + box.y - y), view.pageTop + view.height);
+    return { x: left, y: top, width: Math.max(right - left, 0), height: Math.max(bottom - top, 0), scale: 1 };
   });
-  const { data } = await (await sessionOf(page)).send('Page.captureScreenshot',
+  const { data } = await page._client().send('Page.captureScreenshot',
     { format: 'png', clip, captureBeyondViewport: false });
   return decodePng(Buffer.from(data, 'base64'));
 }
