@@ -1,6 +1,7 @@
 // The page around the engine: loading the engine with a progress bar, where its files live in the browser, which
-// game data it starts on, the sound hint, the messages and the canvas size. The player's own archives are
-// tarnwick-files.js's. The engine itself runs unchanged in tarnwick.js.
+// game data it starts on, the messages and the canvas size. The player's own archives are tarnwick-files.js's; the
+// sound's start, the full-screen control and the touch manners have modules of their own. The engine itself runs
+// unchanged in tarnwick.js.
 'use strict';
 
 const SAMPLE_GAME = '/sample';
@@ -108,19 +109,7 @@ function readSettings() {
   }
 }
 
-// Browsers keep sound off until the player's first gesture on the page; SDL resumes its audio context then. The
-// hint goes once the gesture has ended: the bar's controls must not move under a press that is still held.
-function hideSoundHint() {
-  for (const type of ['click', 'keyup', 'touchend']) {
-    window.removeEventListener(type, hideSoundHint, true);
-  }
-  setTimeout(() => {
-    soundHint.hidden = true;
-  }, 0);
-}
-for (const type of ['click', 'keyup', 'touchend']) {
-  window.addEventListener(type, hideSoundHint, true);
-}
+// The sound starts at the player's first gesture (tarnwick-audio-unlock.js), which also hides the sound hint.
 canvas.addEventListener('pointerdown', () => canvas.focus());
 
 // Tab moves between the page's controls: SDL would take it from the page (the menu has no use for it).
@@ -391,8 +380,11 @@ var Module = {
     keepSiteForOffline();
     watchDrawing();
     if (SOUNDLESS) {
+      soundHint.hidden = true;
       showMessage('This browser offers no Web Audio: the game plays without sound.');
     }
+    // The engine listens to the full-screen control from now on.
+    document.getElementById('fullscreen').disabled = false;
     // The keys reach the game at once, as in a window of its own.
     if (document.activeElement === document.body) {
       canvas.focus({ preventScroll: true });

@@ -59,14 +59,17 @@ foreach(engine tarnwick tarnwick_threadless)
         -sASYNCIFY
         -sASYNCIFY_STACK_SIZE=65536
         -sALLOW_MEMORY_GROWTH=1
-        -sMAXIMUM_MEMORY=2GB
+        # Phones grant a shared memory of 1 GB where they refuse 2 GB (a threaded build reserves its maximum at the
+        # start); the engine needs about 120 MB.
+        -sMAXIMUM_MEMORY=1GB
         -sENVIRONMENT=web,worker
         "@${CMAKE_BINARY_DIR}/web-link-settings.rsp"
         -lidbfs.js)
 endforeach()
 
 set(site_dir ${CMAKE_BINARY_DIR})
-set(page_files index.html tarnwick-files.js tarnwick-page.js tarnwick-page.css manifest.webmanifest)
+set(page_files index.html tarnwick-files.js tarnwick-page.js tarnwick-audio-unlock.js tarnwick-fullscreen.js
+    tarnwick-touch.js tarnwick-page.css manifest.webmanifest)
 set(icon_files favicon.png icon-192.png icon-512.png)
 set(sample_files sample/valdmoor.q7r sample/music.q7r)
 # The engine's two builds, of which a visit loads one, are kept for offline use once the page has used them, as the

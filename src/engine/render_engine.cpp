@@ -97,7 +97,7 @@ RenderEngine::~RenderEngine()
 bool RenderEngine::isFullScreen() const
 {
     if ( _window ) {
-        return ( SDL_GetWindowFlags( _window.get() ) & FULL_SCREEN_BITS ) != 0;
+        return ( SDL_GetWindowFlags( _window.get() ) & FULL_SCREEN_BITS ) != 0 || isGameAloneOnPage();
     }
     return _isFullScreen;
 }
@@ -108,14 +108,20 @@ void RenderEngine::toggleFullScreen()
         BaseRenderEngine::toggleFullScreen();
         return;
     }
+    // A browser that can put no element in full screen shows the game alone on the page instead.
+    if ( showGameAloneOnPage( !isFullScreen() ) ) {
+        _retrieveWindowInfo();
+        return;
+    }
 
     uint32_t flags = SDL_GetWindowFlags( _window.get() );
     if ( isFullScreen() ) {
         flags &= ~FULL_SCREEN_BITS;
     } else {
-        // Software emulation and nearest scaling show full screen on the desktop's own mode.
-        const uint32_t fullScreenBits =
-            ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+        // Software emulation, nearest scaling and a browser show full screen on the desktop's own mode.
+        const uint32_t fullScreenBits = ( _isNearestScaling || isCursorEmulated() || !canFullScreenChangeDisplayMode() )
+                                            ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                            : SDL_WINDOW_FULLSCREEN;
 
         SDL_GetWindowPosition( _window.get(), &_windowPos.x, &_windowPos.y );
         SDL_GetWindowSize( _window.get(), &_prevWindowSize.width, &_prevWindowSize.height );
@@ -324,8 +330,11 @@ bool RenderEngine::_createWindow( const ResolutionInfo& info, const bool isFullS
 {
     uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | getPlatformWindowFlags();
     if ( isFullScreen ) {
-        // Nearest scaling and the software cursor keep the desktop's mode; otherwise the screen mode changes.
-        flags |= ( _isNearestScaling || isCursorEmulated() ) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+        // Nearest scaling, the software cursor and a browser keep the desktop's mode; otherwise the screen mode
+        // changes.
+        flags |= ( _isNearestScaling || isCursorEmulated() || !canFullScreenChangeDisplayMode() )
+                     ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                     : SDL_WINDOW_FULLSCREEN;
     }
 
     if ( isWindowInAnyDisplay( info, _windowPos ) != WindowPlacement::INSIDE_A_DISPLAY ) {

@@ -23,6 +23,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
 #endif
@@ -289,14 +290,24 @@ EM_ASYNC_JS( void, waitForPageInput, ( int limitMs ), {
 // clang-format on
 #endif
 
+#ifdef __EMSCRIPTEN__
+namespace
+{
+// Settles a change of the page's full screen from the engine's loop (see watchPageFullScreen).
+void settlePageFullScreen( bool hasWaited );
+} // namespace
+#endif
+
 void pauseIdleLoop( const int32_t waitLimitMs )
 {
 #ifdef __EMSCRIPTEN__
     if ( SDL_HasEvents( SDL_FIRSTEVENT, SDL_LASTEVENT ) ) {
+        settlePageFullScreen( false );
         return;
     }
     const int32_t longestWaitMs = 1000;
     waitForPageInput( waitLimitMs < 0 ? longestWaitMs : std::min( waitLimitMs, longestWaitMs ) );
+    settlePageFullScreen( true );
 #else
     static_cast<void>( waitLimitMs );
     SDL_Delay( 1 );
@@ -349,10 +360,113 @@ uint32_t getPlatformWindowFlags()
 #endif
 }
 
+bool canFullScreenChangeDisplayMode()
+{
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool isSoftwareRendererFallbackAllowed()
 {
 #ifdef __EMSCRIPTEN__
     return true;
+#else
+    return false;
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+namespace
+{
+void ( *pageFullScreenToggle )() = nullptr;
+void ( *pageFullScreenSettle )() = nullptr;
+bool isPageFullScreenSettleDue = false;
+
+// Both run while the engine's loop waits for input (see waitForPageInput): nothing that waits itself, such as saving
+// a file (a file's sync waits for the browser's storage), may run here; the loop settles the change when it wakes.
+EM_BOOL onPageFullScreenControl( int /* eventType */, const EmscriptenMouseEvent* /* event */, void* /* data */ )
+{
+    if ( pageFullScreenToggle != nullptr ) {
+        pageFullScreenToggle();
+        isPageFullScreenSettleDue = true;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onPageFullScreenChange( int /* eventType */, const EmscriptenFullscreenChangeEvent* /* event */,
+                                void* /* data */ )
+{
+    isPageFullScreenSettleDue = true;
+    return EM_FALSE;
+}
+
+// Whether the page left its game-alone view by itself (at the player's Escape) since the last call.
+// clang-format off
+EM_JS( int, takePageGameAloneChange, (), {
+    const changed = Module[ "gameAloneChanged" ] === true;
+    Module[ "gameAloneChanged" ] = false;
+    return changed ? 1 : 0;
+} );
+
+EM_JS( int, showGameAloneOnPageJs, ( int alone ), {
+    if ( document.fullscreenEnabled || document.webkitFullscreenEnabled || !Module[ "showGameAlone" ] ) {
+        return 0;
+    }
+    Module[ "showGameAlone" ]( alone !== 0 );
+    return 1;
+} );
+
+EM_JS( int, isGameAloneOnPageJs, (), {
+    return document.documentElement.classList.contains( "game-only" ) ? 1 : 0;
+} );
+// clang-format on
+
+void settlePageFullScreen( const bool hasWaited )
+{
+    if ( pageFullScreenSettle == nullptr ) {
+        return;
+    }
+    const bool isPageChanged = hasWaited && takePageGameAloneChange() != 0;
+    if ( isPageFullScreenSettleDue || isPageChanged ) {
+        isPageFullScreenSettleDue = false;
+        pageFullScreenSettle();
+    }
+}
+} // namespace
+#endif
+
+void watchPageFullScreen( void ( *toggle )(), void ( *settle )() )
+{
+#ifdef __EMSCRIPTEN__
+    pageFullScreenToggle = toggle;
+    pageFullScreenSettle = settle;
+    // A click is an event in which the browser grants the full screen.
+    emscripten_set_click_callback( "#fullscreen", nullptr, EM_FALSE, &onPageFullScreenControl );
+    emscripten_set_fullscreenchange_callback( EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                              &onPageFullScreenChange );
+#else
+    static_cast<void>( toggle );
+    static_cast<void>( settle );
+#endif
+}
+
+bool showGameAloneOnPage( const bool alone )
+{
+#ifdef __EMSCRIPTEN__
+    return showGameAloneOnPageJs( alone ? 1 : 0 ) != 0;
+#else
+    static_cast<void>( alone );
+    return false;
+#endif
+}
+
+bool isGameAloneOnPage()
+{
+#ifdef __EMSCRIPTEN__
+    return isGameAloneOnPageJs() != 0;
 #else
     return false;
 #endif

@@ -94,10 +94,28 @@ void cancelCallFromEventLoop( long handle );
 // browser at a pixel density above 1; none elsewhere.
 uint32_t getPlatformWindowFlags();
 
+// Whether full screen may change the display's mode: not in a browser, whose screen has one mode only (the page
+// fills it, and SDL's renderer keeps the game's aspect inside); elsewhere it may.
+bool canFullScreenChangeDisplayMode();
+
 // Whether a window whose accelerated renderer cannot be made is drawn by SDL's software renderer instead: in a
 // browser without WebGL (turned off by a driver, a policy or a privacy setting) the canvas is then drawn as a 2-D
 // canvas. Elsewhere a window without acceleration fails, and the frame buffer works on without a window.
 bool isSoftwareRendererFallbackAllowed();
+
+// In a browser: a press on the page's full-screen control (the element with the id "fullscreen") calls toggle
+// within the press, so that the browser lets the engine take the full screen then. The engine's loop is paused in
+// pauseIdleLoop meanwhile, and toggle must not save or wait for anything: saving a file waits for the browser's
+// storage, which a paused loop cannot. pauseIdleLoop calls settle once it wakes after such a press and after each
+// change of the browser's full screen or of the game-alone view (showGameAloneOnPage) made by the page itself.
+// Nothing elsewhere, where F4 is the switch.
+void watchPageFullScreen( void ( *toggle )(), void ( *settle )() );
+
+// In a browser that can put no element in full screen (an iPhone's): has the page show the game alone, filling the
+// page, or the whole page again, and gives true. False elsewhere, where the window itself goes full screen.
+bool showGameAloneOnPage( bool alone );
+// Whether the page shows the game alone (see showGameAloneOnPage); always false where that view does not exist.
+bool isGameAloneOnPage();
 
 // Local calendar time; a zero record when the conversion fails.
 tm getLocalTime( time_t time );

@@ -51,9 +51,14 @@ function startPlainServer() {
 
 // The engine files that the page fetched, each named once (the service worker asks for them again to keep them).
 async function engineFilesFetched(page) {
-  return page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
-    .map((entry) => new URL(entry.name).pathname)
-    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && !/^\/tarnwick-(page|files)\.js$/.test(path)))].sort());
+  // The page's own scripts are those of its script elements; the engine's files are loaded by them.
+  return page.evaluate(() => {
+    const pageScripts = new Set([...document.querySelectorAll('script[src]')].map((script) =>
+      new URL(script.src).pathname));
+    return [...new Set(performance.getEntriesByType('resource')
+      .map((entry) => new URL(entry.name).pathname)
+      .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && !pageScripts.has(path)))].sort();
+  });
 }
 
 async function messageText(page) {

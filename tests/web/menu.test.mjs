@@ -8,7 +8,7 @@ import { join } from 'node:path';
 
 import {
   FRAMES_DIR, LINUX_POINTER, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
-  launchBrowser, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
+  launchBrowser, look, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
   waitForRuntime, writePageFile,
 } from './support.mjs';
 
@@ -53,7 +53,8 @@ describe('the menu page', () => {
       t.diagnostic(`navigation to the first menu frame: ${Date.now() - started} ms`);
       assert.equal(firstFrame.count, 0, 'the menu did not appear: ' + firstFrame.first);
 
-      assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+      // Read without a user gesture, which would let the page start its sound.
+      assert.equal(await look(page, () => crossOriginIsolated), true);
       const box = await canvasBox(page);
       assert.deepEqual([box.width, box.height], [layout.width, layout.height]);
 
@@ -62,7 +63,10 @@ describe('the menu page', () => {
       const againstLinux = compareFrames(shown, linuxFrame, [cursorArea(LINUX_POINTER)]);
       assert.equal(againstLinux.count, 0, 'the page differs from the native window: ' + againstLinux.first);
 
-      assert.equal(await page.$eval('#sound-hint', (hint) => !hint.hidden && hint.textContent), 'Click the game to turn the sound on.');
+      assert.equal(await look(page, () => {
+        const hint = document.getElementById('sound-hint');
+        return !hint.hidden && hint.textContent;
+      }), 'Click the game to turn the sound on.');
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -87,12 +91,13 @@ describe('the menu page', () => {
   test('buttons show their highlighted and pressed looks, and each click after the first is heard', async () => {
     const { context, page, problems } = await startPlayer(LOUD_SOUNDS);
     try {
-      // Without the menu's music only the clicks are heard.
-      await chooseFiles(page, [join(SAMPLE_DATA_DIR, 'valdmoor.q7r'), QUIET_MUSIC]);
+      // Without the menu's music only the clicks are heard. The files are given to the page's file field without a
+      // click on its button, which would let the restarted page's sound start before any click on the game.
+      await giveFilesWithoutGesture(page, [join(SAMPLE_DATA_DIR, 'valdmoor.q7r'), QUIET_MUSIC]);
       await moveTo(page, { x: layout.away[0], y: layout.away[1] });
       const pointerAway = { x: layout.away[0], y: layout.away[1] };
       assert.equal((await waitForFrame(page, normalFrame, pointerAway)).count, 0);
-      assert.equal(await page.$eval('#sound-hint', (hint) => hint.hidden), false);
+      assert.equal(await look(page, () => document.getElementById('sound-hint').hidden), false);
 
       for (const button of layout.buttons) {
         const centre = { x: button.centre[0], y: button.centre[1] };
@@ -170,6 +175,17 @@ async function waitForQuiet(page) {
 }
 
 // Gives the page's file control these files, as a player choosing them would.
+// The files given to the page's file field through the DevTools session, as a choice would (the browser sends the
+// field's change event), with no gesture at all: Puppeteer's own upload reads the field with one.
+async function giveFilesWithoutGesture(page, paths) {
+  const session = await page.createCDPSession();
+  const { root } = await session.send('DOM.getDocument', { depth: 0 });
+  const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#game-files' });
+  await Promise.all([page.waitForNavigation(), session.send('DOM.setFileInputFiles', { nodeId, files: paths })]);
+  await session.detach();
+  await waitForRuntime(page);
+}
+
 async function chooseFiles(page, paths) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose-files')]);
   await Promise.all([page.waitForNavigation(), chooser.accept(paths)]);

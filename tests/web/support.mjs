@@ -161,12 +161,15 @@ function installDrawCounter() {
 export const VIEWPORT = { width: 800, height: 800, deviceScaleFactor: 1 };
 
 // A page that records its console errors and uncaught exceptions, with the sound meter and the draw counter
-// installed.
-export async function openPage(context, url, problems, viewport = VIEWPORT) {
+// installed; prepare(page), when given, runs before the page is loaded.
+export async function openPage(context, url, problems, viewport = VIEWPORT, prepare = null) {
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(installSoundMeter);
   await page.evaluateOnNewDocument(installDrawCounter);
+  if (prepare) {
+    await prepare(page);
+  }
   page.on('console', (message) => {
     if (message.type() === 'error') {
       problems.push('console error: ' + message.text());
@@ -179,22 +182,67 @@ export async function openPage(context, url, problems, viewport = VIEWPORT) {
   return page;
 }
 
+// Runs fn(...args) in the page through the DevTools session, without a user gesture (Puppeteer's page.evaluate and
+// waitForFunction grant one, which would let the page start its sound or go full screen); resolves to fn's awaited
+// value. A page or a DevTools session stands for its session.
+export async function look(pageOrSession, fn, ...args) {
+  const session = typeof pageOrSession.send === 'function' ? pageOrSession : await sessionOf(pageOrSession);
+  const expression = `(${fn.toString()})(...${JSON.stringify(args)})`;
+  const { result, exceptionDetails } = await session.send('Runtime.evaluate', { expression, returnByValue: true,
+    awaitPromise: true, userGesture: false });
+  if (exceptionDetails) {
+    throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  }
+  return result.value;
+}
+
+// Polls fn in the page, without a user gesture, until it gives a true value; resolves to that value. A page that is
+// between two documents is asked again. The limit is for a failing case only.
+export async function untilWithin(pageOrSession, timeoutMs, what, fn, ...args) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let failure = null;
+    try {
+      const value = await look(pageOrSession, fn, ...args);
+      if (value) {
+        return value;
+      }
+    } catch (error) {
+      failure = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`waited ${timeoutMs} ms for ${what}` + (failure ? `: ${failure.message}` : ''));
+    }
+    await sleep(10);
+  }
+}
+
+export const until = (pageOrSession, what, fn, ...args) => untilWithin(pageOrSession, 10000, what, fn, ...args);
+
+const sessions = new WeakMap();
+async function sessionOf(page) {
+  if (!sessions.has(page)) {
+    sessions.set(page, await page.createCDPSession());
+  }
+  return sessions.get(page);
+}
+
 // Resolves once the engine's runtime runs (its files are readable from the page).
 export async function waitForRuntime(page) {
-  await page.waitForFunction(() => window.Module && Module.calledRun === true, { timeout: 60000 });
+  await untilWithin(page, 60000, 'the engine to run', () => window.Module && Module.calledRun === true);
 }
 
 // How often the engine's loop has gone to sleep waiting for input.
 export async function idleWaits(page) {
-  return page.evaluate(() => (Module.engineIdle ? Module.engineIdle.waits : 0));
+  return look(page, () => (window.Module && Module.engineIdle ? Module.engineIdle.waits : 0));
 }
 
 // Resolves once the engine's loop has taken what is queued and sleeps again: two more waits for input (the first
 // may have begun before the input came).
 export async function waitForEngineIdle(page, timeoutMs = 10000) {
   const start = await idleWaits(page);
-  await page.waitForFunction((count) => Module.engineIdle && Module.engineIdle.waits >= count + 2,
-    { timeout: timeoutMs, polling: 10 }, start);
+  await untilWithin(page, timeoutMs, 'the engine idle',
+    (count) => Module.engineIdle && Module.engineIdle.waits >= count + 2, start);
 }
 
 // A proxy in front of the site's server that counts, per path, the requests, the answers by status and the bytes
@@ -241,8 +289,10 @@ export function startCountingProxy(target, port = 0) {
   });
 }
 
+// Both read and write without a user gesture: the browser would remember one across the reload that follows, and let
+// the page's sound start without the player.
 export async function readPageFile(page, path) {
-  return page.evaluate((file) => {
+  return look(page, (file) => {
     try {
       return FS.readFile(file, { encoding: 'utf8' });
     } catch {
@@ -255,8 +305,8 @@ export async function readPageFile(page, path) {
 // own files and the page copies them to the storage meanwhile; the file is written once those copies are done, and
 // copied through the page's own queue, until the storage gives it back as written.
 export async function writePageFile(page, path, text) {
-  await page.waitForFunction(() => Module.savedCount > 0 && syncRunning === null, { timeout: 30000, polling: 20 });
-  await page.evaluate(async (file, contents) => {
+  await untilWithin(page, 30000, 'the engine\'s own files stored', () => Module.savedCount > 0 && syncRunning === null);
+  await look(page, async (file, contents) => {
     FS.writeFile(file, contents);
     const stored = () => new Promise((done) => {
       const request = indexedDB.open(HOME);
@@ -278,17 +328,32 @@ export async function writePageFile(page, path, text) {
 }
 
 export async function canvasBox(page) {
-  return page.evaluate(() => {
+  return look(page, () => {
     const box = document.getElementById('canvas').getBoundingClientRect();
     return { x: box.x, y: box.y, width: box.width, height: box.height };
   });
 }
 
 // The canvas as the page shows it, decoded into { width, height, rgb }.
+// Taken as Puppeteer's screenshot takes it, through the page's own DevTools session, which holds the emulated
+// screen's pixel density (a session of our own would capture at another scale); Puppeteer's screenshot itself first
+// reads the page's scroll position with a user gesture.
 export async function canvasFrame(page) {
-  const box = await canvasBox(page);
-  const png = await page.screenshot({ clip: box, type: 'png', captureBeyondViewport: false });
-  return decodePng(Buffer.from(png));
+  // The canvas's box in whole pixels, within the visible part of the page.
+  const clip = await look(page, () => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const x = Math.round(box.x);
+    const y = Math.round(box.y);
+    const view = window.visualViewport;
+    const left = Math.max(x, view.pageLeft);
+    const top = Math.max(y, view.pageTop);
+    const right = Math.min(x + Math.round(box.width + box.x - x), view.pageLeft + view.width);
+    const bottom = Math.min(y + Math.round(box.height + box.y - y), view.pageTop + view.height);
+    return { x: left, y: top, width: Math.max(right - left, 0), height: Math.max(bottom - top, 0), scale: 1 };
+  });
+  const { data } = await page._client().send('Page.captureScreenshot',
+    { format: 'png', clip, captureBeyondViewport: false });
+  return decodePng(Buffer.from(data, 'base64'));
 }
 
 // A minimal PNG reader for Chromium's screenshots: 8-bit RGB or RGBA, not interlaced.

@@ -9,6 +9,7 @@
 
 #include "engine/check.h"
 #include "engine/logging.h"
+#include "engine/screen.h"
 #include "engine/system.h"
 #include "engine/tinyconfig.h"
 #include "engine/tools.h"
@@ -252,6 +253,40 @@ std::vector<std::pair<HotKeyEvent, HotKeyCategory>> getAllHotKeyEvents()
     return events;
 }
 
+namespace
+{
+    // A switch of the page's control that is not saved yet.
+    bool isFullScreenSaveDue = false;
+} // namespace
+
+void switchFullScreen()
+{
+    // The display alone, from its own state (the player may have left full screen without the game): no frame is
+    // drawn and nothing saved here.
+    Display::instance().engine().toggleFullScreen();
+    isFullScreenSaveDue = true;
+}
+
+void toggleFullScreen()
+{
+    switchFullScreen();
+    settleFullScreen();
+}
+
+void settleFullScreen()
+{
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+    if ( settings.followFullScreen() ) {
+        Display& display = Display::instance();
+        display.render( { 0, 0, display.width(), display.height() } );
+        isFullScreenSaveDue = true;
+    }
+    if ( isFullScreenSaveDue ) {
+        isFullScreenSaveDue = false;
+        saveSettingsOrWarn( settings );
+    }
+}
+
 void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
 {
     if ( ( modifiers & ( EventProcessing::MOD_ALT | EventProcessing::MOD_CTRL ) ) != 0 ) {
@@ -260,8 +295,7 @@ void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers )
 
     tarnwick::Settings& settings = tarnwick::Settings::instance();
     if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_FULLSCREEN ) ) {
-        settings.setFullScreen( !settings.isFullScreen() );
-        saveSettingsOrWarn( settings );
+        toggleFullScreen();
     } else if ( key == getHotKeyForEvent( HotKeyEvent::GLOBAL_TOGGLE_TEXT_SUPPORT_MODE ) ) {
         // The setting and the log's flag change together.
         settings.setTextSupportMode( !settings.isTextSupportModeEnabled() );

@@ -64,6 +64,16 @@ std::string getHotKeyNameByEventId( HotKeyEvent event );
 // The events from DEFAULT_OKAY to GLOBAL_TOGGLE_TEXT_SUPPORT_MODE with their categories, in table order.
 std::vector<std::pair<HotKeyEvent, HotKeyCategory>> getAllHotKeyEvents();
 
+// The full-screen switch of the hotkey and of the browser page's control. switchFullScreen toggles the display's
+// full screen alone: the page's control presses it while the game's loop is paused, where neither a frame can be
+// drawn nor a file saved (each waits for the browser). settleFullScreen then brings the setting to the display's
+// state, redraws the screen when it changed and saves the setting after a switch or such a change (the browser
+// left full screen at the player's Escape or gesture); it does nothing when there is nothing to save.
+// toggleFullScreen is the two at once: F4.
+void switchFullScreen();
+void settleFullScreen();
+void toggleFullScreen();
+
 // The event engine's key callback: the global actions. Full screen and the text support mode toggle and are
 // saved to "tarnwick.cfg"; nothing happens while Ctrl or Alt is held.
 void globalKeyDownEvent( EventProcessing::Key key, int32_t modifiers );

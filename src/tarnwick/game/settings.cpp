@@ -100,14 +100,25 @@ void Settings::setFullScreen( bool enable )
 {
     Display& display = Display::instance();
     if ( enable == display.engine().isFullScreen() ) {
+        _choices.isFullScreen = enable;
         return;
     }
 
     display.engine().toggleFullScreen();
     display.render( { 0, 0, display.width(), display.height() } );
 
-    // Inverted rather than set: the field follows the engine's state, both starting windowed.
-    _choices.isFullScreen = !_choices.isFullScreen;
+    // The field follows the engine's state, both starting windowed; a request that the system refused leaves it.
+    _choices.isFullScreen = display.engine().isFullScreen();
+}
+
+bool Settings::followFullScreen()
+{
+    const bool isFullScreen = Display::instance().engine().isFullScreen();
+    if ( _choices.isFullScreen == isFullScreen ) {
+        return false;
+    }
+    _choices.isFullScreen = isFullScreen;
+    return true;
 }
 
 void Settings::setSoundVolume( int32_t volume )

@@ -40,6 +40,9 @@ public:
 
     // Brings the window to the requested state, toggling the render engine when it differs.
     void setFullScreen( bool enable );
+    // Takes the display's full-screen state when something other than the settings changed it (in a browser the
+    // player leaves full screen with the browser's own key or gesture); true when the setting changed.
+    bool followFullScreen();
     bool isFullScreen() const { return _choices.isFullScreen; }
 
     const std::string& programPath() const { return _programPath; }

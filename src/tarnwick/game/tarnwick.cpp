@@ -281,6 +281,7 @@ void runMainMenu()
     EventProcessing::EventEngine& eventEngine = EventProcessing::EventEngine::instance();
     eventEngine.setMouseMotionCallback( &tarnwick::GameCursor::onMouseMotion );
     eventEngine.setKeyCallback( &Game::globalKeyDownEvent );
+    watchPageFullScreen( &Game::switchFullScreen, &Game::settleFullScreen );
 
     Game::HotKeysLoad( tarnwick::Settings::findFile( "", HOTKEY_FILE_NAME ) );
 

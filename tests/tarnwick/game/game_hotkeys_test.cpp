@@ -239,6 +239,87 @@ TEST_F( HotKeysTest, FailedSaveKeepsTheOldFile )
     } );
 }
 
+// The page's control, F4 and the display leaving full screen by itself (the browser's Escape) are one switch: each
+// step starts from the display's state, and the setting saved is the display's. The control's press switches the
+// display alone: in a browser it comes while the game's loop is paused, where neither drawing a frame nor saving a
+// file can wait for the browser; the loop settles the setting once it runs again.
+TEST_F( HotKeysTest, FullScreenSwitchFollowsTheDisplay )
+{
+    tarnwick::Settings& settings = tarnwick::Settings::instance();
+    ASSERT_FALSE( settings.isFullScreen() );
+    BaseRenderEngine& engine = Display::instance().engine();
+
+    enum class Step
+    {
+        PRESS,
+        SETTLE,
+        F4,
+        DISPLAY_LEAVES
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        bool display;
+        bool setting;
+        // The setting in the file afterwards; nullptr where the step saves nothing.
+        const char* saved;
+    };
+    const Case cases[] = {
+        { "the control's press enters, saving nothing", Step::PRESS, true, false, nullptr },
+        { "the loop settles the press: saved", Step::SETTLE, true, true, "on" },
+        { "settling again saves nothing", Step::SETTLE, true, true, nullptr },
+        { "the control's press leaves", Step::PRESS, false, true, nullptr },
+        { "the loop settles the leave", Step::SETTLE, false, false, "off" },
+        { "F4 enters and saves at once", Step::F4, true, true, "on" },
+        { "settling after F4 saves nothing", Step::SETTLE, true, true, nullptr },
+        { "the browser leaves by itself", Step::DISPLAY_LEAVES, false, true, nullptr },
+        { "the change is settled and saved", Step::SETTLE, false, false, "off" },
+        { "settling again changes nothing", Step::SETTLE, false, false, nullptr },
+        { "the control enters again", Step::PRESS, true, false, nullptr },
+        { "and is settled", Step::SETTLE, true, true, "on" },
+        { "the browser leaves by itself again", Step::DISPLAY_LEAVES, false, true, nullptr },
+        // Without the change being settled first, F4 still enters rather than saving what is already the case.
+        { "F4 after a leave not settled", Step::F4, true, true, "on" },
+        { "the browser leaves a third time", Step::DISPLAY_LEAVES, false, true, nullptr },
+        { "the control after a leave not settled", Step::PRESS, true, true, nullptr },
+        { "which the loop saves as on", Step::SETTLE, true, true, "on" },
+    };
+
+    for ( const Case& testCase : cases ) {
+        SCOPED_TRACE( testCase.name );
+        std::filesystem::remove( configFile( "tarnwick.cfg" ) );
+        switch ( testCase.step ) {
+        case Step::PRESS:
+            Game::switchFullScreen();
+            break;
+        case Step::SETTLE:
+            Game::settleFullScreen();
+            break;
+        case Step::F4:
+            Game::globalKeyDownEvent( Key::KEY_F4, EventProcessing::MOD_NONE );
+            break;
+        case Step::DISPLAY_LEAVES:
+            engine.toggleFullScreen();
+            break;
+        }
+        EXPECT_EQ( engine.isFullScreen(), testCase.display );
+        EXPECT_EQ( settings.isFullScreen(), testCase.setting );
+        const bool isSaved = std::filesystem::exists( configFile( "tarnwick.cfg" ) );
+        EXPECT_EQ( isSaved, testCase.saved != nullptr );
+        if ( isSaved && testCase.saved != nullptr ) {
+            EXPECT_NE( readTextFile( configFile( "tarnwick.cfg" ) )
+                           .find( std::string( "\nfullscreen = " ) + testCase.saved + "\n" ),
+                       std::string::npos );
+        }
+    }
+
+    // Windowed again for the tests that follow.
+    Game::toggleFullScreen();
+    EXPECT_FALSE( engine.isFullScreen() );
+    EXPECT_FALSE( settings.isFullScreen() );
+}
+
 TEST_F( HotKeysTest, GlobalKeysToggleAndSave )
 {
     tarnwick::Settings& settings = tarnwick::Settings::instance();
