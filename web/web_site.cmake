@@ -1,6 +1,6 @@
 # The site of the browser build, written into the build directory: index.html with its script and style, the
-# engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (fetched by the
-# page only for a player without their own archives), the web app manifest with icons drawn by the data kit, the
+# engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (whole, and in the
+# pieces that the page fetches, only for a player without their own archives), the web app manifest with icons drawn by the data kit, the
 # service worker, site.json, and serve.mjs, the local server. Every file is also compressed (brotli, gzip).
 set(TARNWICK_WEB_SAMPLE_DIR "${CMAKE_SOURCE_DIR}/build/sample" CACHE PATH
     "Sample data set (holding data/valdmoor.q7r and data/music.q7r) served under sample/")

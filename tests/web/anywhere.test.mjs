@@ -49,11 +49,14 @@ function startPlainServer() {
   });
 }
 
+// The page's own scripts, which every visit loads beside the engine's build.
+const PAGE_SCRIPTS = ['/tarnwick-page.js', '/tarnwick-pieces.js'];
 // The engine files that the page fetched, each named once (the service worker asks for them again to keep them).
 async function engineFilesFetched(page) {
-  return page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
+  return page.evaluate((pageScripts) => [...new Set(performance.getEntriesByType('resource')
     .map((entry) => new URL(entry.name).pathname)
-    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && path !== '/tarnwick-page.js'))].sort());
+    .filter((path) => /^\/tarnwick[^/]*\.(js|wasm)$/.test(path) && !pageScripts.includes(path)))].sort(),
+  PAGE_SCRIPTS);
 }
 
 async function messageText(page) {

@@ -399,8 +399,9 @@ async function benchMobileNetwork() {
           .reduce((sum, entry) => sum + entry.transferSize, 0), first));
         await page.waitForFunction(() => window.__musicAt !== null, { timeout: 30000 }).catch(() => {});
         music.push(await page.evaluate(() => window.__musicAt ?? NaN));
-        reads = await page.evaluate(() => `${TarnwickPieces.log.waits.length} waited, ` +
-          `${TarnwickPieces.log.fetchedInPlace.length} fetched their piece at once`);
+        reads = await page.evaluate(() => (typeof TarnwickPieces === 'object' ?
+          `${TarnwickPieces.log.waits.length} waited, ${TarnwickPieces.log.fetchedInPlace.length} fetched their ` +
+          'piece at once' : 'a site without pieces'));
         await context.close();
       }
     } finally {
