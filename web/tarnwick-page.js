@@ -238,7 +238,7 @@ async function fetchCounted(name) {
 async function fetchSiteList() {
   try {
     const response = await fetch('site.json');
-    return response.ok ? (await response.json()).files : {};
+    return response.ok ? await response.json() : {};
   } catch {
     return {};
   }
@@ -250,22 +250,26 @@ function expect(files, name) {
   }
 }
 
-// The sample set goes into the engine's file system before its start, and only for a player without their own.
+// The sample set goes into the engine's file system before its start, and only for a player without their own: the
+// pieces that the first frame needs before, the rest while the menu shows (tarnwick-pieces.js).
 let usesSampleSet = false;
 let sampleDownload = null;
-function downloadSampleSet(files) {
+function downloadSampleSet(site) {
   if (!sampleDownload) {
-    for (const name of ARCHIVE_NAMES) {
-      expect(files, 'sample/' + name);
+    if (!TarnwickPieces.prepare(site.archives)) {
+      sampleDownload = Promise.reject(new Error('the list of the sample set\'s pieces is missing or damaged'));
+    } else {
+      for (const [name, size] of TarnwickPieces.startBytes()) {
+        progress.expected.set(name, size);
+      }
+      sampleDownload = TarnwickPieces.fetchStart(fetchCounted);
     }
-    sampleDownload = Promise.all(ARCHIVE_NAMES.map(async (name) => (await fetchCounted('sample/' + name)).arrayBuffer()));
   }
   return sampleDownload;
 }
-async function loadSampleSet(files) {
-  const archives = await downloadSampleSet(files);
-  makeFolders(SAMPLE_GAME + '/data');
-  ARCHIVE_NAMES.forEach((name, index) => FS.writeFile(SAMPLE_GAME + '/data/' + name, new Uint8Array(archives[index])));
+async function loadSampleSet(site) {
+  await downloadSampleSet(site);
+  TarnwickPieces.mount(SAMPLE_GAME + '/data');
 }
 
 function failLoading(error) {
@@ -364,7 +368,13 @@ var Module = {
           return;
         }
         usesSampleSet = true;
-        loadSampleSet(Module.siteFiles).then(() => removeRunDependency('user-files'), failLoading);
+        loadSampleSet(Module.site).then(() => {
+          removeRunDependency('user-files');
+          TarnwickPieces.fetchRest().catch((error) => {
+            console.warn('A piece of the sample set did not arrive; the game fetches it again when it reads it: ' +
+              error);
+          });
+        }, failLoading);
       };
       // Without IndexedDB (turned off by a setting) the runtime's storage would stop the engine at its first use.
       if (typeof indexedDB !== 'object' || indexedDB === null) {
@@ -413,14 +423,16 @@ async function startEngine() {
     reportStartProblem(problem);
     return;
   }
-  const [files, ownArchives] = await Promise.all([fetchSiteList(), storedArchivesPresent()]);
+  const [site, ownArchives] = await Promise.all([fetchSiteList(), storedArchivesPresent()]);
+  const files = site.files ?? {};
+  Module.site = site;
   Module.siteFiles = files;
   for (const name of ENGINE_FILES) {
     expect(files, name);
   }
   const wasm = fetchCounted(ENGINE + '.wasm');
   if (!ownArchives) {
-    downloadSampleSet(files).catch(() => {
+    downloadSampleSet(site).catch(() => {
       // Reported when the engine's start needs it.
     });
   }
@@ -434,6 +446,7 @@ async function startEngine() {
     Module.locateFile = (path) => new URL(path, location.href).href;
   }
   Module.instantiateWasm = (imports, receive) => {
+    TarnwickPieces.watchImports(imports);
     wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
       .then((result) => receive(result.instance, result.module), (error) => {
         failLoading(error);
@@ -454,8 +467,13 @@ function keepSiteForOffline() {
     return;
   }
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(async () => {
-    await keepUsedFiles(usesSampleSet ? [...ENGINE_FILES, ...ARCHIVE_NAMES.map((name) => 'sample/' + name)] :
-      ENGINE_FILES);
+    // The sample set's pieces once all have arrived.
+    await keepUsedFiles(ENGINE_FILES);
+    if (usesSampleSet) {
+      await TarnwickPieces.fetchRest();
+      await keepUsedFiles(TarnwickPieces.files());
+    }
+    Module.siteKept = true;
   }).catch((error) => {
     console.warn('The site cannot be kept for offline use: ' + error);
   });

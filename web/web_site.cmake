@@ -1,7 +1,7 @@
 # The site of the browser build, written into the build directory: index.html with its scripts and style, the
-# engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (fetched by the
-# page only for a player without their own archives), the web app manifest with icons drawn by the data kit, the
-# service worker, site.json, and serve.mjs, the local server. Every file is also compressed (brotli, gzip).
+# engine (tarnwick.js, its worker script and tarnwick.wasm), the sample data set under sample/ (whole, and in the
+# pieces that the page fetches, only for a player without their own archives), the web app manifest with icons drawn
+# by the data kit, the service worker, site.json, and serve.mjs, the local server. Every file is also compressed (brotli, gzip).
 set(TARNWICK_WEB_SAMPLE_DIR "${CMAKE_SOURCE_DIR}/build/sample" CACHE PATH
     "Sample data set (holding data/valdmoor.q7r and data/music.q7r) served under sample/")
 set(TARNWICK_WEB_KIT "${CMAKE_SOURCE_DIR}/build/tools/q7r-kit" CACHE FILEPATH
@@ -15,12 +15,24 @@ endif()
 
 # Settings whose values hold "$" and quotes, which survive a response file unchanged (emcc reads it with shell
 # quoting): SDL's audio needs the two library functions; the page reaches the file system and the runtime's
-# dependency counter, through which it holds the start until the sample set is in place; it pushes an SDL event
-# (made in the engine's memory) when the canvas must be drawn again.
-file(WRITE "${CMAKE_BINARY_DIR}/web-link-settings.rsp"
+# dependency counter, through which it holds the start until the sample set's first pieces are in place; it pushes
+# an SDL event (made in the engine's memory) when the canvas must be drawn again; a file read may suspend the
+# engine's main thread.
+string(CONCAT link_settings
     "'-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]'\n"
     "'-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"addRunDependency\",\"removeRunDependency\"]'\n"
-    "'-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_SDL_PushEvent\"]'\n")
+    "'-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_SDL_PushEvent\"]'\n"
+    # A read of the sample set on the main thread waits there for a piece that has not arrived yet.
+    "'-sASYNCIFY_IMPORTS=[\"wasi_snapshot_preview1.fd_read\"]'\n")
+# Written only when it changes: both builds are linked again when it does.
+set(link_settings_file "${CMAKE_BINARY_DIR}/web-link-settings.rsp")
+set(written_settings "")
+if(EXISTS "${link_settings_file}")
+    file(READ "${link_settings_file}" written_settings)
+endif()
+if(NOT written_settings STREQUAL link_settings)
+    file(WRITE "${link_settings_file}" "${link_settings}")
+endif()
 
 # Two builds of the engine. tarnwick.js runs its background workers and its picture read-ahead on threads of their
 # own, which share the engine's memory: that needs SharedArrayBuffer, which a browser offers only to a cross-origin
@@ -63,15 +75,25 @@ foreach(engine tarnwick tarnwick_threadless)
         # start); the engine needs about 120 MB.
         -sMAXIMUM_MEMORY=1GB
         -sENVIRONMENT=web,worker
-        "@${CMAKE_BINARY_DIR}/web-link-settings.rsp"
+        "@${link_settings_file}"
         -lidbfs.js)
+    set_property(TARGET ${engine} APPEND PROPERTY LINK_DEPENDS "${link_settings_file}")
 endforeach()
 
 set(site_dir ${CMAKE_BINARY_DIR})
-set(page_files index.html tarnwick-files.js tarnwick-page.js tarnwick-audio-unlock.js tarnwick-fullscreen.js
-    tarnwick-touch.js tarnwick-page.css manifest.webmanifest)
+set(page_files index.html tarnwick-files.js tarnwick-pieces.js tarnwick-page.js tarnwick-audio-unlock.js
+    tarnwick-fullscreen.js tarnwick-touch.js tarnwick-page.css manifest.webmanifest)
 set(icon_files favicon.png icon-192.png icon-512.png)
 set(sample_files sample/valdmoor.q7r sample/music.q7r)
+# The page fetches the sample set as pieces (tools/datakit/pieces_command.cpp), each listed in site.json: the engine
+# starts once those that the first frame of the menu reads (at 800 x 600, a new player's size) have arrived; the
+# music follows, then the rest, while the menu shows. The whole archives stay on the site for download.
+set(sample_start_entries bitmap_raw.menu.main.0800.q7d layers.menu.main.0800.q7d animation.sample_cursor.q7d
+    sound.miscellaneous.button.q7d font.prose_antique.10.q7d font.prose_antique.12.q7d font.prose_antique.14.q7d
+    font.prose_antique.16.q7d font.prose_antique.18.q7d font.prose_antique.20.q7d font.prose_antique.22.q7d
+    font.prose_antique.24.q7d font.prose_antique.26.q7d)
+set(sample_ahead_music sound.main_menu.q7d)
+set(piece_lists sample/valdmoor.q7r.pieces.json sample/music.q7r.pieces.json)
 # The engine's two builds, of which a visit loads one, are kept for offline use once the page has used them, as the
 # sample set is.
 set(engine_files tarnwick.js tarnwick.worker.js tarnwick.wasm tarnwick-threadless.js tarnwick-threadless.wasm)
@@ -112,15 +134,20 @@ endforeach()
 # Lists reach the script with "|" between their items.
 string(REPLACE ";" "|" site_files_argument "${site_files}")
 string(REPLACE ";" "|" later_files_argument "${engine_files};${sample_files}")
+string(REPLACE ";" "|" piece_lists_argument "${piece_lists}")
 # The site is finished once both builds are linked.
 add_dependencies(tarnwick tarnwick_threadless)
 add_custom_command(TARGET tarnwick POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${site_dir}/sample"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}/sample"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TARNWICK_WEB_SAMPLE_DIR}/data/valdmoor.q7r"
             "${TARNWICK_WEB_SAMPLE_DIR}/data/music.q7r" "${site_dir}/sample/"
+    COMMAND "${TARNWICK_WEB_KIT}" pieces "${site_dir}/sample/valdmoor.q7r" "${site_dir}/sample"
+            ${sample_start_entries}
+    COMMAND "${TARNWICK_WEB_KIT}" pieces "${site_dir}/sample/music.q7r" "${site_dir}/sample" -- ${sample_ahead_music}
     ${icon_commands}
     COMMAND ${CMAKE_COMMAND} "-DSITE_DIR=${site_dir}" "-DSITE_FILES=${site_files_argument}"
-            "-DCACHED_LATER=${later_files_argument}" "-DSW_TEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in"
+            "-DCACHED_LATER=${later_files_argument}" "-DPIECE_LISTS=${piece_lists_argument}" "-DSW_TEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in"
             -P "${CMAKE_CURRENT_LIST_DIR}/web_site_files.cmake"
     COMMENT "The site: sample set, icons, site.json, service worker, compressed files"
     VERBATIM)

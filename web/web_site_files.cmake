@@ -1,6 +1,6 @@
 # Finishes the site in SITE_DIR once the engine is linked (cmake -P, run by the build):
 #   site.json       every file of the site with its size and SHA-256, which the page reads for its progress bar
-#                   and serve.mjs for the names it serves;
+#                   and serve.mjs for the names it serves, and the archives' pieces, in the order they are fetched;
 #   sw.js           the service worker, stamped with a version made from every file's hash, so that a browser
 #                   sees a new build as a new worker;
 #   NAME.br, NAME.gz  each file compressed once, with brotli and gzip, where that makes it smaller.
@@ -10,6 +10,28 @@
 cmake_minimum_required(VERSION 3.16)
 string(REPLACE "|" ";" SITE_FILES "${SITE_FILES}")
 string(REPLACE "|" ";" CACHED_LATER "${CACHED_LATER}")
+string(REPLACE "|" ";" PIECE_LISTS "${PIECE_LISTS}")
+
+# The pieces of the archives (q7r-kit pieces) join the site's files and are kept once used; their lists go into
+# site.json.
+set(archive_lists "")
+foreach(list IN LISTS PIECE_LISTS)
+    file(READ "${SITE_DIR}/${list}" text)
+    get_filename_component(folder "${list}" DIRECTORY)
+    string(REGEX MATCHALL "\"file\": \"[^\"]+\"" pieces "${text}")
+    foreach(piece IN LISTS pieces)
+        string(REGEX REPLACE "^\"file\": \"([^\"]+)\"$" "\\1" piece "${piece}")
+        list(APPEND SITE_FILES "${folder}/${piece}")
+        list(APPEND CACHED_LATER "${folder}/${piece}")
+    endforeach()
+    string(STRIP "${text}" text)
+    string(REPLACE "\"file\": \"" "\"file\": \"${folder}/" text "${text}")
+    if(archive_lists STREQUAL "")
+        set(archive_lists "${text}")
+    else()
+        string(APPEND archive_lists ",\n${text}")
+    endif()
+endforeach()
 
 find_program(BROTLI brotli REQUIRED)
 find_program(GZIP gzip REQUIRED)
@@ -69,7 +91,7 @@ foreach(name IN LISTS all_files)
     string(APPEND json "${separator}    \"${name}\": { \"size\": ${size}, \"sha256\": \"${hash}\" }")
     set(separator ",\n")
 endforeach()
-string(APPEND json "\n  }\n}\n")
+string(APPEND json "\n  },\n  \"archives\": [\n${archive_lists}\n  ]\n}\n")
 file(WRITE "${SITE_DIR}/site.json" "${json}")
 
 foreach(name IN LISTS all_files ITEMS site.json)

@@ -1,5 +1,6 @@
 // The q7r-kit commands on the sample set and on damaged archives.
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -401,6 +402,164 @@ TEST_F( KitCommandTest, ListShowsEveryEntryWithKindAndSizes )
     ASSERT_TRUE( writer.writeFile( _work.file( "reference.q7r" ) ) );
     const CommandResult references = run( datakit::runListCommand, { _work.file( "reference.q7r" ) } );
     EXPECT_NE( references.output.find( "-> font.a.q7d" ), std::string::npos ) << references.output;
+}
+
+// One piece as the list names it.
+struct ListedPiece
+{
+    std::string file;
+    uint64_t offset;
+    uint64_t size;
+    std::string group;
+};
+
+std::vector<ListedPiece> readPieceList( const std::string& path )
+{
+    const std::vector<uint8_t> bytes = readBytes( path );
+    const std::string text( bytes.begin(), bytes.end() );
+    const std::regex line( R"re(\{ "file": "([^"]+)", "offset": (\d+), "size": (\d+), "group": "(\w+)" \})re" );
+    std::vector<ListedPiece> pieces;
+    for ( auto found = std::sregex_iterator( text.begin(), text.end(), line ); found != std::sregex_iterator();
+          ++found ) {
+        pieces.push_back(
+            { ( *found )[1], std::stoull( ( *found )[2] ), std::stoull( ( *found )[3] ), ( *found )[4] } );
+    }
+    return pieces;
+}
+
+TEST_F( KitCommandTest, PiecesCoverTheArchiveInWholeEntriesAndListTheReadOrder )
+{
+    // Entries of 300 KiB join no neighbour; the small ones join while a piece stays within 512 KiB.
+    const std::vector<uint8_t> small( 1000, 7 );
+    const std::vector<uint8_t> large( 300 * 1024, 9 );
+    struct Case
+    {
+        const char* label;
+        datakit::ArchiveLayout layout;
+        std::vector<std::string> arguments;
+        // The group of each entry's piece.
+        std::map<std::string, std::string> groups;
+        // The entries whose pieces come first in the list, in this order (then the others).
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        { "nothing named",
+          {},
+          {},
+          { { "a.q7d", "later" }, { "b.q7d", "later" }, { "c.q7d", "later" }, { "d.q7d", "later" } },
+          {} },
+        { "start and ahead",
+          {},
+          { "c.q7d", "--", "d.q7d", "a.q7d" },
+          { { "a.q7d", "ahead" }, { "b.q7d", "later" }, { "c.q7d", "start" }, { "d.q7d", "ahead" } },
+          { "c.q7d", "d.q7d", "a.q7d", "b.q7d" } },
+        { "gaps and bytes at the end",
+          { 5, false, 11 },
+          { "b.q7d" },
+          { { "a.q7d", "later" }, { "b.q7d", "start" }, { "c.q7d", "later" }, { "d.q7d", "later" } },
+          { "b.q7d" } },
+        { "directory first",
+          { 0, true, 0 },
+          { "--", "b.q7d" },
+          { { "a.q7d", "later" }, { "b.q7d", "ahead" }, { "c.q7d", "later" }, { "d.q7d", "later" } },
+          { "b.q7d" } },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.label );
+        datakit::ArchiveWriter writer( test.layout );
+        writer.addEntry( "a.q7d", small );
+        writer.addEntry( "b.q7d", large );
+        writer.addEntry( "c.q7d", small );
+        writer.addEntry( "d.q7d", small );
+        writer.addReference( "e.q7d", "a.q7d" );
+        const std::string directory = _work.file( std::string( "pieces-" ) + std::to_string( &test - cases ) );
+        fs::create_directories( directory );
+        const std::string archivePath = directory + "/cut.q7r";
+        ASSERT_TRUE( writer.writeFile( archivePath ) );
+        const std::vector<uint8_t> archiveBytes = readBytes( archivePath );
+        std::vector<std::string> arguments{ archivePath, directory };
+        arguments.insert( arguments.end(), test.arguments.begin(), test.arguments.end() );
+        const CommandResult result = run( datakit::runPiecesCommand, arguments );
+        ASSERT_EQ( result.status, 0 ) << result.output;
+
+        const std::vector<ListedPiece> pieces = readPieceList( directory + "/cut.q7r.pieces.json" );
+        ASSERT_FALSE( pieces.empty() );
+        // Laid side by side in the archive's order the pieces give its bytes, each once.
+        std::vector<ListedPiece> byOffset = pieces;
+        std::sort( byOffset.begin(), byOffset.end(),
+                   []( const ListedPiece& a, const ListedPiece& b ) { return a.offset < b.offset; } );
+        std::vector<uint8_t> joined;
+        for ( const ListedPiece& piece : byOffset ) {
+            EXPECT_EQ( piece.offset, joined.size() ) << piece.file;
+            const std::vector<uint8_t> bytes = readBytes( directory + "/" + piece.file );
+            EXPECT_EQ( bytes.size(), piece.size ) << piece.file;
+            EXPECT_LE( piece.size, std::max<uint64_t>( large.size(), 512 * 1024 ) ) << piece.file;
+            joined.insert( joined.end(), bytes.begin(), bytes.end() );
+        }
+        EXPECT_EQ( joined, archiveBytes );
+
+        ArchiveFile archive;
+        ASSERT_TRUE( archive.open( archivePath ) );
+        const uint32_t directoryOffset = archiveBytes[4] | ( archiveBytes[5] << 8 ) | ( archiveBytes[6] << 16 ) |
+                                         ( static_cast<uint32_t>( archiveBytes[7] ) << 24 );
+        // The piece holding a byte range whole, by its place in the list.
+        const auto holder = [&pieces]( uint64_t offset, uint64_t size ) {
+            for ( size_t i = 0; i < pieces.size(); ++i ) {
+                if ( offset >= pieces[i].offset && offset + size <= pieces[i].offset + pieces[i].size ) {
+                    return static_cast<int>( i );
+                }
+            }
+            return -1;
+        };
+        const int header = holder( 0, 8 );
+        // The directory begins with its entry count.
+        const int directoryPiece = holder( directoryOffset, 4 );
+        ASSERT_GE( header, 0 );
+        ASSERT_GE( directoryPiece, 0 );
+        EXPECT_EQ( pieces[static_cast<size_t>( header )].group, "start" );
+        EXPECT_EQ( pieces[static_cast<size_t>( directoryPiece )].group, "start" );
+        int previous = -1;
+        for ( const std::string& name : test.order ) {
+            const FileEntry& entry = archive.getEntries().at( name );
+            const int at = holder( entry.offset, entry.size );
+            EXPECT_GT( at, previous ) << name;
+            previous = std::max( previous, at );
+        }
+        for ( const auto& [name, group] : test.groups ) {
+            const FileEntry& entry = archive.getEntries().at( name );
+            const int at = holder( entry.offset, entry.size );
+            ASSERT_GE( at, 0 ) << name << " is cut";
+            EXPECT_EQ( pieces[static_cast<size_t>( at )].group, group ) << name;
+        }
+        // The groups follow each other: start, ahead, later.
+        const std::vector<std::string> groupOrder{ "start", "ahead", "later" };
+        for ( size_t i = 1; i < pieces.size(); ++i ) {
+            EXPECT_LE( std::find( groupOrder.begin(), groupOrder.end(), pieces[i - 1].group ),
+                       std::find( groupOrder.begin(), groupOrder.end(), pieces[i].group ) )
+                << pieces[i].file;
+        }
+    }
+}
+
+TEST_F( KitCommandTest, PiecesRefuseWhatTheyCannotCut )
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        { "no folder", { mainArchive() }, 2 },
+        { "an entry the archive lacks", { mainArchive(), _work.path(), "font.none.q7d" }, 1 },
+        { "an entry after -- that the archive lacks", { mainArchive(), _work.path(), "--", "font.none.q7d" }, 1 },
+        { "no archive", { _work.file( "none.q7r" ), _work.path() }, 1 },
+        { "a folder that does not exist", { mainArchive(), _work.file( "none/deeper" ) }, 1 },
+    };
+    for ( const Case& test : cases ) {
+        SCOPED_TRACE( test.label );
+        EXPECT_EQ( run( datakit::runPiecesCommand, test.arguments ).status, test.status );
+    }
 }
 
 TEST_F( KitCommandTest, ExtractPackExtractGivesIdenticalEntries )

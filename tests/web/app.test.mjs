@@ -175,10 +175,17 @@ describe('the site in the browser', () => {
     proxy.reset();
     const { context, page, problems } = await freshPlayer();
     try {
-      // Sent once each; the service worker keeping them afterwards only hears that they did not change.
+      // Sent once each, the sample set as its pieces; the service worker keeping them afterwards only hears that
+      // they did not change. The whole archives are not fetched.
       await page.evaluate(() => navigator.serviceWorker.ready);
-      for (const path of ['/tarnwick.js', '/tarnwick.worker.js', '/tarnwick.wasm', '/sample/valdmoor.q7r']) {
+      await page.waitForFunction(() => Module.siteKept === true, { timeout: 30000 });
+      const pieces = siteList.archives.flatMap((archive) => archive.pieces.map((piece) => '/' + piece.file));
+      assert.ok(pieces.length > 2);
+      for (const path of ['/tarnwick.js', '/tarnwick.worker.js', '/tarnwick.wasm', ...pieces]) {
         assert.equal(proxy.log.statuses.get(path + ' 200'), 1, path);
+      }
+      for (const name of ['valdmoor.q7r', 'music.q7r']) {
+        assert.equal(proxy.log.requests.get('/sample/' + name), undefined, name);
       }
       assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), '/sample');
 
@@ -206,9 +213,10 @@ describe('the site in the browser', () => {
     const { context, page, problems } = await freshPlayer();
     try {
       await page.evaluate(() => navigator.serviceWorker.ready);
-      // The page asks once more for the sample set through the service worker, which keeps it.
-      await page.waitForFunction(() => performance.getEntriesByType('resource').filter(
-        (entry) => entry.name.endsWith('/sample/music.q7r') && entry.responseEnd > 0).length >= 2, { timeout: 30000 });
+      // The page asks once more for the sample set's pieces through the service worker, which keeps them.
+      await page.waitForFunction(() => Module.siteKept === true && performance.getEntriesByType('resource').filter(
+        (entry) => entry.name.endsWith('/sample/music.q7r.0') && entry.responseEnd > 0).length >= 2,
+      { timeout: 30000 });
 
       // Offline: the same address with no server behind it.
       await proxy.stop();
@@ -505,7 +513,10 @@ describe('the site in the browser', () => {
       await page.goto(proxy.url);
       await waitForRuntime(page);
       const seen = await page.evaluate(() => window.__progress);
-      const total = ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm', 'sample/valdmoor.q7r', 'sample/music.q7r']
+      // The engine and the pieces of the sample set that the engine starts on.
+      const startPieces = siteList.archives.flatMap((archive) => archive.pieces)
+        .filter((piece) => piece.group === 'start').map((piece) => piece.file);
+      const total = ['tarnwick.js', 'tarnwick.worker.js', 'tarnwick.wasm', ...startPieces]
         .reduce((sum, name) => sum + siteList.files[name].size, 0);
       const last = seen[seen.length - 1];
       assert.ok(seen.some(([value]) => value > 0.05 && value < 0.95), JSON.stringify(seen.slice(0, 5)));

@@ -8,6 +8,11 @@
 // Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10] [--runs 3] [--threads]
 //                       [--engines chromium,firefox,firefox-nowebgl,webkit]
 // --threads also prints the busiest threads of each idle measurement.
+// Both modes also print, for each server (serve.mjs; serve.mjs --plain, without the isolation headers; Python's
+// http.server, which neither compresses nor honours ranges), a new player's
+// visit on an emulated mobile network (Chromium's "Fast 4G": 1,012,500 bytes/s down, 165 ms latency) with a fresh
+// profile: the first menu frame, the bytes received before it, and when the menu's music is first heard (sound
+// allowed without a gesture); --mobile prints these alone.
 // --engines prints instead, for each named engine (tests/web/engines.mjs) and each server (serve.mjs with the
 // isolation headers, and --plain without): whether the engine starts on a fresh profile, the time from the
 // navigation to the first menu frame seen on the canvas (median of the runs; the canvas is polled, so the figure
@@ -32,6 +37,7 @@ const { values: options } = parseArgs({ options: {
   runs: { type: 'string', default: '3' },
   threads: { type: 'boolean', default: false },
   engines: { type: 'string' },
+  mobile: { type: 'boolean', default: false },
 } });
 const siteDir = resolve(options.site ?? process.env.TARNWICK_WEB_SITE ?? 'build-web');
 const seconds = Number(options.seconds);
@@ -324,6 +330,94 @@ async function benchBrowser() {
   return figures;
 }
 
+// Chromium's "Fast 4G" (its network panel's preset): download 9 Mbit/s, upload 1.5 Mbit/s, latency 150 ms, each
+// with its 10 % margin.
+const FAST_4G = { offline: false, downloadThroughput: 1012500, uploadThroughput: 168750, latency: 165 };
+
+// When the page first hears its music (ms after the navigation began), polled every 10 ms.
+function installMusicClock() {
+  window.__musicAt = null;
+  const poll = setInterval(() => {
+    if (window.__soundMeter && window.__soundMeter.loudBlocks > 0) {
+      window.__musicAt = performance.now();
+      clearInterval(poll);
+    }
+  }, 10);
+}
+
+// Python's static file server on the site's folder: no isolation headers, no compression, no ranges.
+function startStaticServer() {
+  return new Promise((resolvePromise, reject) => {
+    const server = spawn('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const found = /port (\d+)/.exec(output);
+      if (found) {
+        resolvePromise({
+          url: `http://127.0.0.1:${found[1]}/`,
+          stop: () => new Promise((done) => {
+            server.removeAllListeners('exit');
+            server.on('exit', () => done());
+            server.kill();
+          }),
+        });
+      }
+    });
+    server.on('exit', (code) => reject(new Error('python3 -m http.server ended with ' + code)));
+  });
+}
+
+// A new player's first visit on an emulated mobile network, from each server: median of the runs.
+async function benchMobileNetwork() {
+  const figures = {};
+  const servers = [['serve.mjs', () => startServer(siteDir)], ['serve.mjs --plain', () => startServer(siteDir, { plain: true })],
+    ['python3 -m http.server', startStaticServer]];
+  for (const [label, start] of servers) {
+    const server = await start();
+    // Sound is allowed without a gesture: the music plays once its entry has been read.
+    const chromium = await launchBrowser(['--autoplay-policy=no-user-gesture-required']);
+    const frames = [];
+    const bytes = [];
+    const music = [];
+    let reads = '';
+    try {
+      for (let run = 0; run < runs; ++run) {
+        const context = await chromium.browser.createBrowserContext();
+        const page = await openPage(context, 'about:blank', []);
+        await page.evaluateOnNewDocument(installMusicClock);
+        const session = await page.createCDPSession();
+        await session.send('Network.enable');
+        await session.send('Network.emulateNetworkConditions', FAST_4G);
+        await page.goto(server.url);
+        const first = await firstMenuFrameMs(page);
+        frames.push(first);
+        // Every response that had ended by the first frame, with its headers, as it travelled.
+        bytes.push(await page.evaluate((at) => [...performance.getEntriesByType('navigation'),
+          ...performance.getEntriesByType('resource')].filter((entry) => entry.responseEnd <= at)
+          .reduce((sum, entry) => sum + entry.transferSize, 0), first));
+        await page.waitForFunction(() => window.__musicAt !== null, { timeout: 30000 }).catch(() => {});
+        music.push(await page.evaluate(() => window.__musicAt ?? NaN));
+        reads = await page.evaluate(() => (typeof TarnwickPieces === 'object' ?
+          `${TarnwickPieces.log.waits.length} waited, ${TarnwickPieces.log.fetchedInPlace.length} fetched their ` +
+          'piece at once' : 'a site without pieces'));
+        await context.close();
+      }
+    } finally {
+      await chromium.close();
+      await server.stop();
+    }
+    figures[`Fast 4G, ${label}: first menu frame, fresh profile (ms, median)`] = median(frames);
+    figures[`Fast 4G, ${label}: bytes received before it (median)`] = median(bytes);
+    figures[`Fast 4G, ${label}: music first heard (ms after the navigation, median)`] = median(music);
+    figures[`Fast 4G, ${label}: music after the first frame (ms, median)`] =
+      median(music.map((at, index) => at - frames[index]));
+    figures[`Fast 4G, ${label}: reads of pieces not there yet (last run)`] = reads;
+  }
+  return figures;
+}
+
 // The native program idle at its menu under a private X server, with SDL's dummy audio driver mixing its music.
 async function benchNative(program) {
   const home = mkdtempSync(join(tmpdir(), 'tarnwick-bench-home-'));
@@ -408,7 +502,9 @@ async function benchEngines(names) {
   return figures;
 }
 
-const figures = options.engines ? await benchEngines(options.engines.split(',')) : await benchBrowser();
+const figures = options.mobile ? {} : options.engines ? await benchEngines(options.engines.split(',')) :
+  await benchBrowser();
+Object.assign(figures, await benchMobileNetwork());
 if (options.native) {
   Object.assign(figures, await benchNative(resolve(options.native)));
 }

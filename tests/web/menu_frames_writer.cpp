@@ -1,7 +1,8 @@
 // Writes what the main menu must show on the sample data set at 800 x 600 for the browser build's tests: the menu
 // with every button in its normal look and with each button highlighted and pressed (binary PPM files, the
-// cursor left out), and where the buttons are (menu.json). Made by the same code that the native tests compare
-// the program's window with.
+// cursor left out), and where the buttons are (menu.json); and the menu in its normal look at each other size,
+// menu-WIDTHxHEIGHT-normal.ppm, with a point away from the buttons in menu.json's "sizes". Made by the same code that
+// the native tests compare the program's window with.
 
 #include <cstdio>
 #include <fstream>
@@ -70,6 +71,17 @@ int main( int argc, char** argv )
             json << ", \"" << lookName( look ) << "\": \"" << name << "\"";
         }
         json << " }";
+    }
+    json << "\n  ],\n  \"sizes\": [";
+    for ( int32_t size = 1; size < datakit::MENU_RESOLUTION_COUNT; ++size ) {
+        const datakit::MenuResolution& resolution = datakit::MENU_RESOLUTIONS[size];
+        const std::string name =
+            "menu-" + std::to_string( resolution.width ) + "x" + std::to_string( resolution.height ) + "-normal.ppm";
+        isWritten = writePpm( directory + "/" + name, expectedMenuFrame( size, allNormal() ) ) && isWritten;
+        const Point point = awayFromButtons( size );
+        json << ( size == 1 ? "\n" : ",\n" ) << "    { \"width\": " << resolution.width
+             << ", \"height\": " << resolution.height << ", \"away\": [" << point.x << ", " << point.y
+             << "], \"normal\": \"" << name << "\" }";
     }
     json << "\n  ]\n}\n";
     isWritten = isWritten && static_cast<bool>( json );

@@ -247,8 +247,9 @@ export async function waitForEngineIdle(page, timeoutMs = 10000) {
 
 // A proxy in front of the site's server that counts, per path, the requests, the answers by status and the bytes
 // sent back (headers and body as they travel); resolves to { url, log, reset, stop }. A port of 0 picks a free one;
-// another port lets a proxy take the place of one stopped before (the pages' origin stays the same).
-export function startCountingProxy(target, port = 0) {
+// another port lets a proxy take the place of one stopped before (the pages' origin stays the same). delayMs(path)
+// gives how long a request waits before it is passed on, as a slow network would keep it.
+export function startCountingProxy(target, port = 0, { delayMs = () => 0 } = {}) {
   const targetUrl = new URL(target);
   const log = { requests: new Map(), statuses: new Map(), bytes: 0 };
   const reset = () => {
@@ -259,6 +260,15 @@ export function startCountingProxy(target, port = 0) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, target).pathname;
     log.requests.set(path, (log.requests.get(path) ?? 0) + 1);
+    const delay = delayMs(path);
+    if (delay > 0) {
+      request.pause();
+      setTimeout(() => forward(request, response, path), delay);
+      return;
+    }
+    forward(request, response, path);
+  });
+  function forward(request, response, path) {
     const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, path: request.url,
       method: request.method, headers: request.headers }, (answer) => {
       const key = path + ' ' + answer.statusCode;
@@ -273,7 +283,8 @@ export function startCountingProxy(target, port = 0) {
     });
     upstream.on('error', () => response.destroy());
     request.pipe(upstream);
-  });
+    request.resume();
+  }
   return new Promise((resolvePromise) => {
     server.listen(port, '127.0.0.1', () => {
       resolvePromise({

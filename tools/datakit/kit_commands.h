@@ -13,6 +13,12 @@ namespace datakit
 int runSampleCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 // list ARCHIVE: one line per entry: name, kind, stored size, inflated size, reference.
 int runListCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
+// pieces ARCHIVE DIR [ENTRY...] [-- ENTRY...]: the archive cut into pieces that a browser fetches one by one,
+// DIR/NAME.0, DIR/NAME.1, ... (NAME the archive's file name, the pieces numbered in file order), each whole stored
+// entries, and DIR/NAME.pieces.json, the pieces in the order they are fetched with their place in the archive and
+// group: "start" (the header, the directory and the entries named before "--"), "ahead" (those named after it, in
+// that order) or "later".
+int runPiecesCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 // check ARCHIVE...: inflates and decodes every entry; status 0 only when everything decodes.
 int runCheckCommand( const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err );
 // extract ARCHIVE DIR [ENTRY...]: the inflated entries, and each decoded picture as PNG files.

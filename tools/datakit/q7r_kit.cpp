@@ -23,6 +23,8 @@ const CommandEntry COMMANDS[] = {
       datakit::runSampleCommand },
     { "list", "list ARCHIVE                   one line per entry: name, kind, sizes, reference",
       datakit::runListCommand },
+    { "pieces", "pieces ARCHIVE DIR [ENTRY...] [-- ENTRY...]  cut into pieces fetched one by one, with their list",
+      datakit::runPiecesCommand },
     { "check", "check ARCHIVE...               inflate and decode every entry, name each failure",
       datakit::runCheckCommand },
     { "extract", "extract ARCHIVE DIR [ENTRY...] write the inflated entries, pictures also as PNG",
