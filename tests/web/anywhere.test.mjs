@@ -4,7 +4,7 @@
 // page within ten seconds), and with little memory (pictures go missing, the engine goes on).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -12,7 +12,8 @@ import { promisify } from 'node:util';
 
 import {
   FRAMES_DIR, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, SITE_DIR, VIEWPORT, launchBrowser, menuLayout, moveTo,
-  openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame, waitForRuntime, writePageFile,
+  openPage, readPageFile, readPpm, startPythonServer, startServer, waitForEngineIdle, waitForFrame, waitForRuntime,
+  writePageFile,
 } from './support.mjs';
 
 const layout = menuLayout();
@@ -21,33 +22,6 @@ const AWAY = { x: layout.away[0], y: layout.away[1] };
 const LOG_FILE = '/home/web_user/.tarnwick/tarnwick.log';
 const USER_DATA = '/home/web_user/game/data';
 
-// Python's own static file server in the site's folder, as many hosts serve files: no isolation headers, no
-// compressed forms. Resolves to { url, stop }.
-function startPlainServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', SITE_DIR],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = /port (\d+)/.exec(output);
-      if (found) {
-        resolve({
-          url: `http://127.0.0.1:${found[1]}/`,
-          stop: () => new Promise((done) => {
-            if (server.exitCode !== null || server.signalCode !== null) {
-              done();
-              return;
-            }
-            server.on('exit', () => done());
-            server.kill();
-          }),
-        });
-      }
-    });
-    server.on('exit', (code) => reject(new Error('python3 -m http.server ended with ' + code + ': ' + output)));
-  });
-}
 
 // The engine files that the page fetched, each named once (the service worker asks for them again to keep them).
 async function engineFilesFetched(page) {
@@ -77,7 +51,7 @@ describe('a plain static server, without the isolation headers', () => {
   let server;
   let chromium;
   before(async () => {
-    server = await startPlainServer();
+    server = await startPythonServer();
     chromium = await launchBrowser();
   });
   after(async () => {

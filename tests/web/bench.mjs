@@ -27,7 +27,7 @@ import { parseArgs } from 'node:util';
 import { launchEngine, openSite, pageState, waitForCanvas } from './engines.mjs';
 import {
   FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, menuLayout, moveTo, openPage,
-  readPpm, sleep, startCountingProxy, startServer, waitForRuntime,
+  readPpm, sleep, startCountingProxy, startPythonServer, startServer, waitForRuntime,
 } from './support.mjs';
 
 const { values: options } = parseArgs({ options: {
@@ -345,35 +345,12 @@ function installMusicClock() {
   }, 10);
 }
 
-// Python's static file server on the site's folder: no isolation headers, no compression, no ranges.
-function startStaticServer() {
-  return new Promise((resolvePromise, reject) => {
-    const server = spawn('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = /port (\d+)/.exec(output);
-      if (found) {
-        resolvePromise({
-          url: `http://127.0.0.1:${found[1]}/`,
-          stop: () => new Promise((done) => {
-            server.removeAllListeners('exit');
-            server.on('exit', () => done());
-            server.kill();
-          }),
-        });
-      }
-    });
-    server.on('exit', (code) => reject(new Error('python3 -m http.server ended with ' + code)));
-  });
-}
 
 // A new player's first visit on an emulated mobile network, from each server: median of the runs.
 async function benchMobileNetwork() {
   const figures = {};
   const servers = [['serve.mjs', () => startServer(siteDir)], ['serve.mjs --plain', () => startServer(siteDir, { plain: true })],
-    ['python3 -m http.server', startStaticServer]];
+    ['python3 -m http.server', () => startPythonServer(siteDir)]];
   for (const [label, start] of servers) {
     const server = await start();
     // Sound is allowed without a gesture: the music plays once its entry has been read.

@@ -58,6 +58,34 @@ export function startServer(siteDir = SITE_DIR, { plain = false } = {}) {
 }
 
 // Headless Chromium on a fresh profile; extraArgs are added to its command line (e.g. --disable-webgl).
+// Python's own static file server in the site's folder, as many hosts serve files: no isolation headers, no
+// compressed forms, no ranges. Resolves to { url, stop }.
+export function startPythonServer(siteDir = SITE_DIR) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const found = /port (\d+)/.exec(output);
+      if (found) {
+        resolve({
+          url: `http://127.0.0.1:${found[1]}/`,
+          stop: () => new Promise((done) => {
+            if (server.exitCode !== null || server.signalCode !== null) {
+              done();
+              return;
+            }
+            server.on('exit', () => done());
+            server.kill();
+          }),
+        });
+      }
+    });
+    server.on('exit', (code) => reject(new Error('python3 -m http.server ended with ' + code + ': ' + output)));
+  });
+}
+
 export async function launchBrowser(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'tarnwick-chromium-'));
   const browser = await puppeteer.launch({
