@@ -197,31 +197,45 @@ function readChunkNow(archive, index) {
   }
 }
 
-// A read gives the bytes from the position to the end of its chunk at most. On the engine's main thread a chunk
-// not kept suspends the engine (ASYNCIFY) while it is read; the same call comes again when the engine resumes.
+// A read gives the bytes from the position on as far as the kept chunks go. On the engine's main thread a first
+// chunk not kept suspends the engine (ASYNCIFY) while it is read, and the same call comes again when the engine
+// resumes; a read that cannot suspend reads every chunk it needs there and then.
 function readStored(stream, buffer, offset, length, position) {
   const archive = stream.node.storedArchive;
   const end = Math.min(archive.size, position + length);
   if (end <= position) {
     return 0;
   }
-  const index = Math.floor(position / READ_CHUNK);
+  let suspending = false;
   if (typeof Asyncify === 'object' && Asyncify.state === Asyncify.State.Rewinding) {
     Asyncify.handleSleep(() => {});
-  } else if (!archive.chunks.has(index) && TarnwickPieces.canSuspend()) {
+  } else if (!archive.chunks.has(Math.floor(position / READ_CHUNK)) && TarnwickPieces.canSuspend()) {
     Asyncify.handleSleep((wake) => {
-      readChunk(archive, index).then(() => wake(0), () => wake(0));
+      readChunk(archive, Math.floor(position / READ_CHUNK)).then(() => wake(0), () => wake(0));
     });
     return 0;
+  } else {
+    suspending = TarnwickPieces.canSuspend();
   }
-  const chunk = archive.chunks.get(index) ?? readChunkNow(archive, index);
-  if (!chunk) {
+  let at = position;
+  while (at < end) {
+    const index = Math.floor(at / READ_CHUNK);
+    let chunk = archive.chunks.get(index);
+    if (!chunk && (!suspending || at === position)) {
+      chunk = readChunkNow(archive, index);
+    }
+    if (!chunk) {
+      break;
+    }
+    const from = at - index * READ_CHUNK;
+    const until = Math.min(chunk.length, from + (end - at));
+    buffer.set(chunk.subarray(from, until), offset + (at - position));
+    at += until - from;
+  }
+  if (at === position) {
     throw new FS.ErrnoError(EIO);
   }
-  const from = position - index * READ_CHUNK;
-  const until = Math.min(chunk.length, from + (end - position));
-  buffer.set(chunk.subarray(from, until), offset);
-  return until - from;
+  return at - position;
 }
 
 // The set's archives as read-only files of its data folder, of their full size.
