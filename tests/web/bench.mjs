@@ -508,11 +508,12 @@ async function benchOwnArchives() {
       const sampler = (async () => {
         while (sampling) {
           try {
-            const { metrics } = await session.send('Performance.getMetrics');
-            const heap = metrics.find((metric) => metric.name === 'JSHeapUsedSize')?.value ?? 0;
+            // The heap's objects and the memory behind its array buffers, where the files' bytes lie (the heap's
+            // own size leaves them out), and the engine's memory, a shared buffer outside both.
+            const { usedSize, backingStorageSize } = await session.send('Runtime.getHeapUsage');
             const { result } = await session.send('Runtime.evaluate', { expression:
               'typeof wasmMemory === "object" ? wasmMemory.buffer.byteLength : 0', returnByValue: true });
-            peak = Math.max(peak, heap + (result.value ?? 0));
+            peak = Math.max(peak, usedSize + (backingStorageSize ?? 0) + (result.value ?? 0));
           } catch {
             // Between two documents.
           }
@@ -543,9 +544,9 @@ async function benchOwnArchives() {
   const mb = (bytes) => bytes / 1e6;
   return {
     'own archives: size (MB)': mb(total),
-    'own archives: peak while storing (MB, JS heap + wasm memory, median)': mb(median(stores)),
+    'own archives: peak while storing (MB, JS heap with its array buffers + wasm memory, median)': mb(median(stores)),
     'own archives: reload to the engine running (ms, median)': median(starts),
-    'own archives: peak while the reload starts (MB, JS heap + wasm memory, median)': mb(median(startPeaks)),
+    'own archives: peak while the reload starts (MB, JS heap with its array buffers + wasm memory, median)': mb(median(startPeaks)),
     'own archives: peak while the reload starts / size': median(startPeaks) / total,
   };
 }
