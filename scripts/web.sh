@@ -104,5 +104,6 @@ cd "$source_dir/tests/web"
 # get one of their own private X server (tests/web/engines.mjs) when no DISPLAY is set.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 TARNWICK_WEB_SITE="$web_dir" TARNWICK_WEB_FRAMES="$frames_dir" TARNWICK_WEB_SAMPLE="$native_dir/sample/data" \
-    CHROMIUM=$(command -v chromium) FIREFOX=$(command -v firefox-esr) node --test --test-concurrency=1
+    TARNWICK_WEB_KIT="$native_dir/tools/q7r-kit" CHROMIUM=$(command -v chromium) FIREFOX=$(command -v firefox-esr) \
+    node --test --test-concurrency=1
 section "done"

@@ -4,7 +4,12 @@
 // showMessage() it uses.
 'use strict';
 
-// HOME is kept in the browser's IndexedDB: the settings, the hotkeys, the log and the player's own archives.
+// HOME is kept in the browser's IndexedDB (the runtime's IDBFS, copied whole into memory at every start): the
+// settings, the hotkeys and the log. The player's own archives are kept apart, in a database of their own
+// (ARCHIVE_DB), one record per archive ({ size, blob }) keyed by its path in the set's folder. The browser keeps a
+// stored Blob on its disk: the engine reads each archive as a file of its full size whose bytes are read from the
+// Blob as the engine asks for them (READ_CHUNK at a time, the last few kept), so neither storing nor starting
+// holds a copy of the archives in the page.
 const HOME = '/home/web_user';
 const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 // A stored set lives in one of two folders, each a data folder for the engine (its archives are in data/ under
@@ -12,6 +17,11 @@ const ARCHIVE_NAMES = ['valdmoor.q7r', 'music.q7r'];
 // store that fails or is cut short leaves the set before it, and SET_FILE, as they were.
 const SET_FOLDERS = [HOME + '/game', HOME + '/game-2'];
 const SET_FILE = HOME + '/game-set';
+const ARCHIVE_DB = 'tarnwick-archives';
+const ARCHIVE_STORE = 'archives';
+const READ_CHUNK = 1024 * 1024;
+const KEPT_CHUNKS = 8;
+const EIO = 29;
 // No game archive comes near this: a .zip entry that says or turns out to unpack to more is refused.
 const MAX_ARCHIVE_BYTES = 512 * 1024 * 1024;
 // Said once per browser storage (the flag goes with it when the browser drops the site's data).
@@ -65,18 +75,235 @@ function emptyDataFolder(folder) {
   }
 }
 
-// Called once the storage has been read into HOME: the folder of the player's own set, or null for none. What is
-// left in the other folder (a store that did not finish) goes at the next copy to the storage.
-function chooseUserGame() {
+// ---- The archives' own database --------------------------------------------------------------------------------
+
+let archiveDatabase = null;
+
+function openArchiveDatabase() {
+  if (archiveDatabase) {
+    return Promise.resolve(archiveDatabase);
+  }
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(ARCHIVE_DB, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(ARCHIVE_STORE);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      archiveDatabase = request.result;
+      resolve(archiveDatabase);
+    };
+  });
+}
+
+// Runs `work` on the store in one transaction; resolves to what it returned once the transaction is complete, and
+// rejects when anything of it fails (a put that throws aborts the whole transaction).
+async function archiveTransaction(mode, work) {
+  const database = await openArchiveDatabase();
+  return new Promise((resolve, reject) => {
+    const transaction = database.transaction([ARCHIVE_STORE], mode);
+    let result;
+    transaction.oncomplete = () => resolve(result);
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error ?? new Error('the storage gave up the transaction'));
+    try {
+      result = work(transaction.objectStore(ARCHIVE_STORE));
+    } catch (error) {
+      transaction.abort();
+      reject(error);
+    }
+  });
+}
+
+function archiveKey(folder, name) {
+  return folder + '/data/' + name;
+}
+
+// Both archives of a set in one transaction: all or nothing is stored.
+function putSet(folder, blobs) {
+  return archiveTransaction('readwrite', (store) => {
+    for (const name of ARCHIVE_NAMES) {
+      const blob = blobs.get(name);
+      store.put({ size: blob.size, blob }, archiveKey(folder, name));
+    }
+  });
+}
+
+// The set's records by archive name, or null when it lacks one.
+async function getSet(folder) {
+  const requests = await archiveTransaction('readonly', (store) => ARCHIVE_NAMES.map(
+    (name) => [name, store.get(archiveKey(folder, name))]));
+  const records = new Map();
+  for (const [name, request] of requests) {
+    const record = request.result;
+    if (!record || !(record.blob instanceof Blob) || record.blob.size !== record.size) {
+      return null;
+    }
+    records.set(name, record);
+  }
+  return records;
+}
+
+function dropSet(folder) {
+  return archiveTransaction('readwrite', (store) => {
+    for (const name of ARCHIVE_NAMES) {
+      store.delete(archiveKey(folder, name));
+    }
+  });
+}
+
+// ---- Reading a stored archive ----------------------------------------------------------------------------------
+
+function keepChunk(archive, index, bytes) {
+  archive.chunks.delete(index);
+  archive.chunks.set(index, bytes);
+  while (archive.chunks.size > KEPT_CHUNKS) {
+    archive.chunks.delete(archive.chunks.keys().next().value);
+  }
+  return bytes;
+}
+
+function chunkRange(archive, index) {
+  const start = index * READ_CHUNK;
+  return [start, Math.min(archive.size, start + READ_CHUNK)];
+}
+
+async function readChunk(archive, index) {
+  const [start, end] = chunkRange(archive, index);
+  return keepChunk(archive, index, new Uint8Array(await archive.blob.slice(start, end).arrayBuffer()));
+}
+
+// The same, at once, for a read that cannot wait (one made for a worker thread, or while the engine waits already):
+// the browser's synchronous request of the chunk's own Blob URL, whose text carries the bytes.
+function readChunkNow(archive, index) {
+  const [start, end] = chunkRange(archive, index);
+  const url = URL.createObjectURL(archive.blob.slice(start, end));
+  try {
+    const request = new XMLHttpRequest();
+    request.open('GET', url, false);
+    request.overrideMimeType('text/plain; charset=x-user-defined');
+    request.send();
+    const text = request.responseText;
+    if (request.status !== 200 || text.length !== end - start) {
+      return null;
+    }
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+      bytes[i] = text.charCodeAt(i) & 0xff;
+    }
+    return keepChunk(archive, index, bytes);
+  } catch {
+    return null;
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+// A read gives the bytes from the position on as far as the kept chunks go. On the engine's main thread a first
+// chunk not kept suspends the engine (ASYNCIFY) while it is read, and the same call comes again when the engine
+// resumes; a read that cannot suspend reads every chunk it needs there and then.
+function readStored(stream, buffer, offset, length, position) {
+  const archive = stream.node.storedArchive;
+  const end = Math.min(archive.size, position + length);
+  if (end <= position) {
+    return 0;
+  }
+  let suspending = false;
+  if (typeof Asyncify === 'object' && Asyncify.state === Asyncify.State.Rewinding) {
+    Asyncify.handleSleep(() => {});
+  } else if (!archive.chunks.has(Math.floor(position / READ_CHUNK)) && TarnwickPieces.canSuspend()) {
+    Asyncify.handleSleep((wake) => {
+      readChunk(archive, Math.floor(position / READ_CHUNK)).then(() => wake(0), () => wake(0));
+    });
+    return 0;
+  } else {
+    suspending = TarnwickPieces.canSuspend();
+  }
+  let at = position;
+  while (at < end) {
+    const index = Math.floor(at / READ_CHUNK);
+    let chunk = archive.chunks.get(index);
+    if (!chunk && (!suspending || at === position)) {
+      chunk = readChunkNow(archive, index);
+    }
+    if (!chunk) {
+      break;
+    }
+    const from = at - index * READ_CHUNK;
+    const until = Math.min(chunk.length, from + (end - at));
+    buffer.set(chunk.subarray(from, until), offset + (at - position));
+    at += until - from;
+  }
+  if (at === position) {
+    throw new FS.ErrnoError(EIO);
+  }
+  return at - position;
+}
+
+// The set's archives as read-only files of its data folder, of their full size.
+function mountSet(folder, records) {
+  makeFolders(folder + '/data');
+  for (const [name, record] of records) {
+    const node = FS.createFile(folder + '/data', name, {}, true, false);
+    node.storedArchive = { size: record.size, blob: record.blob, chunks: new Map() };
+    Object.defineProperty(node, 'usedBytes', { get: () => record.size });
+    node.stream_ops = { ...node.stream_ops, read: readStored };
+  }
+}
+
+// HOME's copies to its storage leave the archives out: they are in their own database.
+function keepArchivesOutOfHome() {
+  const localSet = IDBFS.getLocalSet;
+  IDBFS.getLocalSet = (mount, callback) => localSet(mount, (error, local) => {
+    if (!error) {
+      for (const path of Object.keys(local.entries)) {
+        if (FS.analyzePath(path).object?.storedArchive) {
+          delete local.entries[path];
+        }
+      }
+    }
+    callback(error, local);
+  });
+}
+
+// Called once the storage has been read into HOME: resolves to the folder of the player's own set, or null for
+// none. What is left in the other folder (a store that did not finish, or the set before the last) goes. A set
+// stored in HOME itself, as sets were before the archives had their own database, is moved there once; until the
+// move succeeds it is used where it is.
+async function chooseUserGame() {
   const folder = currentSetFolder();
-  emptyDataFolder(otherSetFolder(folder));
-  return holdsArchives(folder) ? folder : null;
+  const other = otherSetFolder(folder);
+  emptyDataFolder(other);
+  try {
+    await dropSet(other);
+    if (holdsArchives(folder)) {
+      await putSet(folder, new Map(ARCHIVE_NAMES.map(
+        (name) => [name, new Blob([FS.readFile(archiveKey(folder, name))])])));
+      emptyDataFolder(folder);
+    }
+    const records = await getSet(folder);
+    if (!records) {
+      return null;
+    }
+    mountSet(folder, records);
+    return folder;
+  } catch (error) {
+    console.warn('The stored game files could not be read: ' + error);
+    return holdsArchives(folder) ? folder : null;
+  }
 }
 
 // Whether the browser storage holds a set of the player's archives, read before the engine's file system is there,
 // so that the sample set, when it is needed, arrives alongside the engine instead of after it. The engine's own
 // reading of the storage decides; a wrong guess costs a download, never the start.
 function storedArchivesPresent() {
+  return Promise.all([storedInHome(), storedApart()]).then((found) => found.some(Boolean), () => false);
+}
+
+function storedApart() {
+  return Promise.all(SET_FOLDERS.map((folder) => getSet(folder).then((records) => records !== null)))
+    .then((sets) => sets.some(Boolean), () => false);
+}
+
+function storedInHome() {
   return new Promise((resolve) => {
     let request;
     try {
@@ -264,15 +491,17 @@ const CRC_TABLE = (() => {
   return table;
 })();
 
-function crc32(bytes) {
-  let crc = 0xffffffff;
+// The CRC-32 of bytes that follow those whose CRC is `crc` (0 for the first).
+function crc32(crc, bytes) {
+  crc = ~crc >>> 0;
   for (let i = 0; i < bytes.length; ++i) {
     crc = CRC_TABLE[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
   }
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// An entry's bytes, unpacked into room of its declared size: more than that stops the unpacking at once.
+// An entry's bytes as a Blob, unpacked a part at a time, each part handed to the browser's Blob store as it fills:
+// the page never holds the whole entry. More than the declared size stops the unpacking at once.
 async function unpackEntry(file, entry, directoryOffset) {
   const damaged = new ZipRefusal(`${entry.name} in it is damaged.`);
   const header = await readSlice(file, entry.headerOffset, entry.headerOffset + 30);
@@ -285,44 +514,47 @@ async function unpackEntry(file, entry, directoryOffset) {
     throw damaged;
   }
   const packed = file.slice(start, start + entry.packedSize);
-  let bytes;
+  const stream = entry.method === 0 ? packed.stream() :
+    packed.stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  const reader = stream.getReader();
+  const parts = [];
+  let pending = [];
+  let pendingBytes = 0;
+  let filled = 0;
+  let crc = 0;
   try {
-    bytes = new Uint8Array(entry.size);
-  } catch {
-    throw new ZipRefusal(`the browser has no room to unpack ${entry.name}: close other tabs and try again.`);
-  }
-  if (entry.method === 0) {
-    bytes.set(new Uint8Array(await packed.arrayBuffer()));
-  } else {
-    const reader = packed.stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    let filled = 0;
-    try {
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) {
-          break;
-        }
-        if (filled + value.length > bytes.length) {
-          reader.cancel().catch(() => {});
-          throw damaged;
-        }
-        bytes.set(value, filled);
-        filled += value.length;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        break;
       }
-    } catch {
-      throw damaged;
+      if (filled + value.length > entry.size) {
+        reader.cancel().catch(() => {});
+        throw damaged;
+      }
+      crc = crc32(crc, value);
+      filled += value.length;
+      if (entry.method !== 0) {
+        pending.push(value);
+        pendingBytes += value.length;
+        if (pendingBytes >= READ_CHUNK) {
+          parts.push(new Blob(pending));
+          pending = [];
+          pendingBytes = 0;
+        }
+      }
     }
-    if (filled !== bytes.length) {
-      throw damaged;
-    }
-  }
-  if (crc32(bytes) !== entry.crc) {
+  } catch {
     throw damaged;
   }
-  return bytes;
+  if (filled !== entry.size || crc !== entry.crc) {
+    throw damaged;
+  }
+  // A stored entry is the .zip's own bytes.
+  return entry.method === 0 ? packed : new Blob([...parts, new Blob(pending)]);
 }
 
-// The archives a .zip holds, as a Map from archive name to bytes; throws a ZipRefusal for anything else in it.
+// The archives a .zip holds, as a Map from archive name to Blob; throws a ZipRefusal for anything else in it.
 async function unpackZip(file) {
   if (typeof DecompressionStream !== 'function') {
     throw new ZipRefusal('this browser cannot unpack a .zip: update it, or choose the two archives themselves.');
@@ -354,7 +586,7 @@ const chosenArchives = new Map();
 let storing = false;
 
 // Every file of one choice: a .zip (told by its first bytes, or its name) gives the archives it holds, another file
-// the archive its name gives. Resolves to a Map from archive name to bytes, or null once the reason is said.
+// the archive its name gives. Resolves to a Map from archive name to Blob, or null once the reason is said.
 async function archivesOfChoice(files) {
   const found = new Map();
   for (const file of files) {
@@ -379,44 +611,42 @@ async function archivesOfChoice(files) {
         'holding them.');
       return null;
     }
-    found.set(archive, new Uint8Array(await file.arrayBuffer()));
+    found.set(archive, file);
   }
   return found;
 }
 
-// The set goes into the folder not in use; SET_FILE names it once the archives are stored. The page then starts
-// again on them.
+// The set goes into the folder not in use, in one transaction of the archives' database; SET_FILE names it once the
+// archives are stored. The page then starts again on them, and that start drops the set before.
 async function storeChosenArchives() {
   const before = currentSetFolder();
   const target = holdsArchives(before) ? otherSetFolder(before) : before;
   const shown = dataSource.textContent;
-  const failed = () => {
-    emptyDataFolder(target);
-    if (target !== before) {
-      FS.rmdir(target + '/data');
-      FS.rmdir(target);
-    }
+  const failed = async () => {
     if (target !== before) {
       FS.writeFile(SET_FILE, before);
+    }
+    try {
+      await dropSet(target);
+    } catch {
+      // Dropped at the next start, which uses the set before.
     }
     dataSource.textContent = shown;
     showMessage('Your game files could not be stored (the browser storage refused them, perhaps for lack of ' +
       'room): the files stored before are kept as they were.');
   };
   dataSource.textContent = 'Storing your game files...';
-  emptyDataFolder(target);
-  makeFolders(target + '/data');
-  for (const name of ARCHIVE_NAMES) {
-    FS.writeFile(target + '/data/' + name, chosenArchives.get(name), { canOwn: true });
-  }
-  chosenArchives.clear();
-  if (!(await persist())) {
-    failed();
+  try {
+    await putSet(target, chosenArchives);
+  } catch (error) {
+    console.warn('Storing the game files failed: ' + error);
+    await failed();
     return false;
   }
+  chosenArchives.clear();
   FS.writeFile(SET_FILE, target);
   if (!(await persist())) {
-    failed();
+    await failed();
     return false;
   }
   return true;
@@ -525,7 +755,13 @@ forgetFilesButton.addEventListener('click', async () => {
     return;
   }
   storing = true;
-  emptyDataFolder(currentSetFolder());
+  const folder = currentSetFolder();
+  try {
+    await dropSet(folder);
+  } catch (error) {
+    console.warn('The stored game files could not be dropped: ' + error);
+  }
+  emptyDataFolder(folder);
   await persist();
   location.reload();
 });

@@ -356,7 +356,9 @@ var Module = {
             'plays on without them, and this visit stores nothing, so they stay as they are. Reload the page to ' +
             'try again; if this stays, the browser may keep no site data (private browsing or a privacy setting).');
         }
-        const ownGame = storageRead ? chooseUserGame() : null;
+        (storageRead ? chooseUserGame() : Promise.resolve(null)).then((ownGame) => startOn(ownGame));
+      };
+      const startOn = (ownGame) => {
         ENV.HOME = HOME;
         ENV.TARNWICK_DATA = ownGame ?? SAMPLE_GAME;
         dataSource.textContent = ownGame ? 'Playing your own game files.' : 'Playing the sample data set.';
@@ -381,6 +383,7 @@ var Module = {
         whenRead(new Error('this browser offers no IndexedDB'));
         return;
       }
+      keepArchivesOutOfHome();
       FS.mount(IDBFS, {}, HOME);
       FS.syncfs(true, whenRead);
     },

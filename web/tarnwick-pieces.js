@@ -239,5 +239,5 @@ const TarnwickPieces = (() => {
     return allPieces().filter((piece) => piece.group === 'start').map((piece) => [piece.file, piece.size]);
   }
 
-  return { prepare, fetchStart, fetchRest, mount, watchImports, files, startBytes, log };
+  return { prepare, fetchStart, fetchRest, mount, watchImports, canSuspend, files, startBytes, log };
 })();

@@ -6,8 +6,10 @@
 //   with the share of Chromium's own audio output threads); with --native PROGRAM also the native program's idle
 //   under Xvfb, with SDL's dummy audio driver.
 // Usage: node bench.mjs [--site DIR] [--native build/tarnwick] [--seconds 10] [--runs 3] [--threads]
-//                       [--engines chromium,firefox,firefox-nowebgl,webkit]
-// --threads also prints the busiest threads of each idle measurement.
+//                       [--engines chromium,firefox,firefox-nowebgl,webkit] [--mobile] [--own]
+// --threads also prints the busiest threads of each idle measurement. The browser mode also prints a player's own
+// archives of a real game's size (110 MB): the page's peak memory while it stores them and while a reload starts on
+// them, and the reload's time to the engine running; --own prints these alone.
 // Both modes also print, for each server (serve.mjs; serve.mjs --plain, without the isolation headers; Python's
 // http.server, which neither compresses nor honours ranges), a new player's
 // visit on an emulated mobile network (Chromium's "Fast 4G": 1,012,500 bytes/s down, 165 ms latency) with a fresh
@@ -19,14 +21,15 @@
 // includes up to one poll), and the CPU use of the browser's whole process tree at the idle menu.
 // The site's own serve.mjs serves DIR (default build-web); the frames are those of scripts/web.sh.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { launchEngine, openSite, pageState, waitForCanvas } from './engines.mjs';
 import {
-  FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, menuLayout, moveTo, openPage,
+  FRAMES_DIR, SAMPLE_DATA_DIR, canvasFrame, compareFrames, cursorArea, launchBrowser, makeLargeArchives, menuLayout,
+  moveTo, openPage,
   readPpm, sleep, startCountingProxy, startPythonServer, startServer, waitForRuntime,
 } from './support.mjs';
 
@@ -38,6 +41,7 @@ const { values: options } = parseArgs({ options: {
   threads: { type: 'boolean', default: false },
   engines: { type: 'string' },
   mobile: { type: 'boolean', default: false },
+  own: { type: 'boolean', default: false },
 } });
 const siteDir = resolve(options.site ?? process.env.TARNWICK_WEB_SITE ?? 'build-web');
 const seconds = Number(options.seconds);
@@ -479,9 +483,82 @@ async function benchEngines(names) {
   return figures;
 }
 
-const figures = options.mobile ? {} : options.engines ? await benchEngines(options.engines.split(',')) :
-  await benchBrowser();
-Object.assign(figures, await benchMobileNetwork());
+// A player's own archives of a real game's size (valdmoor.q7r of 2,500 entries and 50 MB, music.q7r of 40 and 60 MB,
+// made by the data kit), on a desktop without throttling: the page's peak memory (its JavaScript heap and the
+// engine's WebAssembly memory, sampled every 20 ms through DevTools) while it stores them and while a reload starts
+// on them, and the time from the reload to the engine running. Median of the runs.
+async function benchOwnArchives() {
+  const dir = mkdtempSync(join(tmpdir(), 'tarnwick-bench-own-'));
+  const archives = makeLargeArchives(dir, { main: { bytes: 50e6, entries: 2500 }, music: { bytes: 60e6, entries: 40 } });
+  const total = statSync(archives['valdmoor.q7r']).size + statSync(archives['music.q7r']).size;
+  const server = await startServer(siteDir);
+  const chromium = await launchBrowser();
+  const stores = [];
+  const starts = [];
+  const startPeaks = [];
+  try {
+    for (let run = 0; run < runs; ++run) {
+      const context = await chromium.browser.createBrowserContext();
+      const page = await openPage(context, server.url, []);
+      await waitForRuntime(page);
+      const session = await page.createCDPSession();
+      await session.send('Performance.enable');
+      let peak = 0;
+      let sampling = true;
+      const sampler = (async () => {
+        while (sampling) {
+          try {
+            // The heap's objects and the memory behind its array buffers, where the files' bytes lie (the heap's
+            // own size leaves them out), and the engine's memory, a shared buffer outside both.
+            const { usedSize, backingStorageSize } = await session.send('Runtime.getHeapUsage');
+            const { result } = await session.send('Runtime.evaluate', { expression:
+              'typeof wasmMemory === "object" ? wasmMemory.buffer.byteLength : 0', returnByValue: true });
+            peak = Math.max(peak, usedSize + (backingStorageSize ?? 0) + (result.value ?? 0));
+          } catch {
+            // Between two documents.
+          }
+          await sleep(20);
+        }
+      })();
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose-files')]);
+      await Promise.all([page.waitForNavigation({ timeout: 120000 }), chooser.accept(Object.values(archives))]);
+      await waitForRuntime(page);
+      stores.push(peak);
+      peak = 0;
+      const started = performance.now();
+      await page.reload();
+      await waitForRuntime(page);
+      starts.push(performance.now() - started);
+      await waitForMenu(page);
+      await sleep(1000);
+      startPeaks.push(peak);
+      sampling = false;
+      await sampler;
+      await context.close();
+    }
+  } finally {
+    await chromium.close();
+    await server.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+  const mb = (bytes) => bytes / 1e6;
+  return {
+    'own archives: size (MB)': mb(total),
+    'own archives: peak while storing (MB, JS heap with its array buffers + wasm memory, median)': mb(median(stores)),
+    'own archives: reload to the engine running (ms, median)': median(starts),
+    'own archives: peak while the reload starts (MB, JS heap with its array buffers + wasm memory, median)': mb(median(startPeaks)),
+    'own archives: peak while the reload starts / size': median(startPeaks) / total,
+  };
+}
+
+const figures = options.own ? await benchOwnArchives() : options.mobile ? {} :
+  options.engines ? await benchEngines(options.engines.split(',')) : await benchBrowser();
+if (!options.own) {
+  Object.assign(figures, await benchMobileNetwork());
+}
+if (!options.own && !options.mobile && !options.engines) {
+  Object.assign(figures, await benchOwnArchives());
+}
 if (options.native) {
   Object.assign(figures, await benchNative(resolve(options.native)));
 }

@@ -120,27 +120,39 @@ const refusedCases = [
     said: /^notes\.txt is not one of the game's files: choose valdmoor\.q7r and music\.q7r, or a \.zip holding them\.$/ },
 ];
 
-// What the browser storage holds of the player's archives: "folder/name" -> size.
+// What the browser storage holds of the player's archives: "folder/name" -> size in their own database, and
+// "HOME folder/name" -> size for a copy in HOME's storage, where none may be left.
 async function storedArchives(page) {
-  return page.evaluate((folders) => new Promise((resolve) => {
-    const request = indexedDB.open('/home/web_user');
-    request.onsuccess = () => {
-      const store = request.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
-      const found = {};
-      const keys = folders.flatMap((folder) => ['valdmoor.q7r', 'music.q7r'].map((name) => folder + '/data/' + name));
-      for (const key of keys) {
-        store.get(key).onsuccess = (event) => {
-          if (event.target.result) {
-            found[key] = event.target.result.contents.length;
-          }
+  return page.evaluate((folders) => {
+    const keys = folders.flatMap((folder) => ['valdmoor.q7r', 'music.q7r'].map((name) => folder + '/data/' + name));
+    const read = (database, storeName, size, prefix) => new Promise((resolve) => {
+      const request = indexedDB.open(database);
+      request.onerror = () => resolve({});
+      request.onsuccess = () => {
+        if (!request.result.objectStoreNames.contains(storeName)) {
+          request.result.close();
+          resolve({});
+          return;
+        }
+        const store = request.result.transaction([storeName], 'readonly').objectStore(storeName);
+        const found = {};
+        for (const key of keys) {
+          store.get(key).onsuccess = (event) => {
+            if (event.target.result) {
+              found[prefix + key] = size(event.target.result);
+            }
+          };
+        }
+        store.transaction.oncomplete = () => {
+          request.result.close();
+          resolve(found);
         };
-      }
-      store.transaction.oncomplete = () => {
-        request.result.close();
-        resolve(found);
       };
-    };
-  }), SET_FOLDERS);
+    });
+    return Promise.all([read('tarnwick-archives', 'archives', (record) => record.blob.size, ''),
+      read('/home/web_user', 'FILE_DATA', (record) => record.contents.length, 'HOME ')])
+      .then(([apart, home]) => ({ ...apart, ...home }));
+  }, SET_FOLDERS);
 }
 
 async function messageText(page) {

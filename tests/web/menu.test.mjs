@@ -2,13 +2,13 @@
 // sounds, settings and the player's own archives kept over a reload, and damaged archives.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import {
   FRAMES_DIR, LINUX_POINTER, QUIET_MUSIC, SAMPLE_DATA_DIR, SETTINGS_FILE, canvasBox, compareFrames, canvasFrame, cursorArea,
-  launchBrowser, look, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
+  launchBrowser, look, makeLargeArchives, menuLayout, moveTo, openPage, readPageFile, readPpm, startServer, waitForEngineIdle, waitForFrame,
   waitForRuntime, writePageFile,
 } from './support.mjs';
 
@@ -227,6 +227,42 @@ describe('the player\'s own game files', () => {
       await context.close();
     }
   });
+
+  test('archives of a real game\'s kind, in many entries, start from their own storage: the menu shows and plays',
+    async () => {
+      const archives = makeLargeArchives(mkdtempSync(join(filesDir, 'large-')),
+        { main: { bytes: 12e6, entries: 400 }, music: { bytes: 9e6, entries: 8 } });
+      const { context, page, problems } = await startPlayer(SETTINGS_800);
+      try {
+        await chooseFiles(page, [archives['valdmoor.q7r'], archives['music.q7r']]);
+        await page.reload();
+        await waitForRuntime(page);
+        assert.equal(await page.evaluate(() => ENV.TARNWICK_DATA), '/home/web_user/game');
+        // Read from their own storage as the engine asks, none of them copied into HOME.
+        const files = await page.evaluate(() => ['valdmoor.q7r', 'music.q7r'].map((name) => {
+          const node = FS.analyzePath('/home/web_user/game/data/' + name).object;
+          return { size: FS.stat('/home/web_user/game/data/' + name).size, lazy: Boolean(node.storedArchive),
+            kept: node.storedArchive.chunks.size, copied: (node.contents?.length ?? 0) > 0 };
+        }));
+        assert.deepEqual(files.map(({ size, lazy, copied }) => ({ size, lazy, copied })), [
+          { size: statSync(archives['valdmoor.q7r']).size, lazy: true, copied: false },
+          { size: statSync(archives['music.q7r']).size, lazy: true, copied: false }]);
+        assert.ok(files.every(({ kept }) => kept <= 8), JSON.stringify(files));
+        await moveTo(page, LINUX_POINTER);
+        assert.equal((await waitForFrame(page, normalFrame, LINUX_POINTER)).count, 0);
+        // A click away from the buttons lets the sound start: the music, read from the stored archive, plays.
+        await moveTo(page, { x: layout.away[0], y: layout.away[1] });
+        await page.mouse.down();
+        await page.mouse.up();
+        await page.waitForFunction(() => window.__soundMeter.loudBlocks > 10, { timeout: 20000 });
+        // Every byte the engine can read is the archive's own, also through a read that cannot wait.
+        const read = await page.evaluate(() => Array.from(FS.readFile('/home/web_user/game/data/music.q7r')));
+        assert.ok(Buffer.from(read).equals(readFileSync(archives['music.q7r'])));
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
 
   const damagedCases = [
     { name: 'a main archive cut short', damaged: 'valdmoor.q7r', make: (bytes) => bytes.subarray(0, 10) },

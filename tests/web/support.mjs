@@ -1,8 +1,9 @@
 // What the browser tests share: the site's server, headless Chromium, frames read from the page and from files,
 // their comparison, and the sound meter put into the page before the engine starts.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { createServer, request as httpRequest } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -17,6 +18,8 @@ export const FRAMES_DIR = resolve(process.env.TARNWICK_WEB_FRAMES ?? join(SITE_D
 // without the menu's music (scripts/web.sh packs it), so that only the clicks are heard.
 export const SAMPLE_DATA_DIR = resolve(process.env.TARNWICK_WEB_SAMPLE ?? join(here, '../../build/sample/data'));
 export const QUIET_MUSIC = join(FRAMES_DIR, 'quiet', 'music.q7r');
+// The native build's data kit, beside its sample set.
+export const KIT = resolve(process.env.TARNWICK_WEB_KIT ?? join(SAMPLE_DATA_DIR, '../../tools/q7r-kit'));
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 export const HOME = '/home/web_user';
@@ -519,3 +522,27 @@ export async function moveTo(page, point) {
 }
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A player's own archives of a real game's size, made by the data kit in DIR: the sample set's entries and, beside
+// them, `entries` more of equal size (bytes that do not compress) up to about `bytes`, for each archive.
+// Resolves to the two archives' paths.
+export function makeLargeArchives(dir, { main, music }) {
+  const made = {};
+  for (const [name, { bytes, entries }] of [['valdmoor.q7r', main], ['music.q7r', music]]) {
+    const unpacked = join(dir, name + '.entries');
+    execFileSync(KIT, ['extract', join(SAMPLE_DATA_DIR, name), unpacked], { stdio: 'ignore' });
+    for (const extra of readdirSync(unpacked, { withFileTypes: true })) {
+      if (!extra.isFile()) {
+        rmSync(join(unpacked, extra.name), { recursive: true });
+      }
+    }
+    const size = Math.max(1, Math.floor((bytes - statSync(join(SAMPLE_DATA_DIR, name)).size) / entries));
+    for (let index = 0; index < entries; ++index) {
+      writeFileSync(join(unpacked, `filler.${String(index).padStart(5, '0')}.q7d`), randomBytes(size));
+    }
+    made[name] = join(dir, name);
+    execFileSync(KIT, ['pack', unpacked, made[name]], { stdio: 'ignore' });
+    rmSync(unpacked, { recursive: true });
+  }
+  return made;
+}
