@@ -100,15 +100,15 @@ void Settings::setFullScreen( bool enable )
 {
     Display& display = Display::instance();
     if ( enable == display.engine().isFullScreen() ) {
-        _choices.isFullScreen = enable;
         return;
     }
 
     display.engine().toggleFullScreen();
     display.render( { 0, 0, display.width(), display.height() } );
 
-    // The field follows the engine's state, both starting windowed; a request that the system refused leaves it.
-    _choices.isFullScreen = display.engine().isFullScreen();
+    // Inverted rather than set: the field follows the engine's state, both starting windowed (where something else
+    // changes the engine's state, followFullScreen brings the field back to it).
+    _choices.isFullScreen = !_choices.isFullScreen;
 }
 
 bool Settings::followFullScreen()
